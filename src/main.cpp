@@ -1,0 +1,18 @@
+// The whole life of the process: start-up, the opening screen, the event loop, quit.
+#include "game.hpp"
+#include "presentation.hpp"
+
+int main(int /*argc*/, char* /*argv*/[])
+{
+    open_window();
+    open_audio();
+    load_images();
+    load_sounds();
+
+    show_opening();
+    run_event_loop();
+
+    // Nothing is freed first: SDL_Quit shuts video and audio down together.
+    SDL_Quit();
+    return 0;
+}

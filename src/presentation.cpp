@@ -1,0 +1,152 @@
+// Start-up steps, asset loading, the fatal error line, sound cues and the drawing primitives.
+#include "presentation.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+SDL_Surface* screen = nullptr;
+ImageSet images = {};
+SoundSet sounds = {};
+bool audio_enabled = false;
+
+namespace {
+
+void fill_black(int x, int y, int w, int h)
+{
+    SDL_Rect rect;
+    rect.x = static_cast<Sint16>(x);
+    rect.y = static_cast<Sint16>(y);
+    rect.w = static_cast<Uint16>(w);
+    rect.h = static_cast<Uint16>(h);
+    SDL_FillRect(screen, &rect, SDL_MapRGB(screen->format, 0, 0, 0));
+}
+
+}  // namespace
+
+void fatal_sdl_error(const char* label)
+{
+    std::fprintf(stderr, "Error: %s: %s\n", label, SDL_GetError());
+    std::exit(1);
+}
+
+SDL_Surface* load_image(const char* path)
+{
+    SDL_Surface* loaded = SDL_LoadBMP_RW(SDL_RWFromFile(path, "rb"), 1);
+    if (loaded == nullptr) {
+        return nullptr;
+    }
+    SDL_Surface* converted = SDL_DisplayFormatAlpha(loaded);
+    SDL_FreeSurface(loaded);
+    return converted;
+}
+
+void play_cue(Mix_Chunk* chunk)
+{
+    if (!audio_enabled) {
+        return;
+    }
+    Mix_PlayChannel(CUE_CHANNEL, chunk, 0);
+}
+
+void open_window()
+{
+    if (SDL_Init(SDL_INIT_VIDEO) < 0) {
+        fatal_sdl_error("SDL_Init");
+    }
+    screen = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_DEPTH, 0);
+    if (screen == nullptr) {
+        fatal_sdl_error("SDL_SetVideoMode");
+    }
+}
+
+void open_audio()
+{
+    // Only a failure to start SDL's audio subsystem means "play silently". SDL
+    // reports a machine without a usable device later, when the mixer opens it.
+    if (SDL_Init(SDL_INIT_AUDIO) < 0) {
+        audio_enabled = false;
+        return;
+    }
+    audio_enabled = true;
+    if (Mix_OpenAudio(AUDIO_FREQUENCY, AUDIO_FORMAT, AUDIO_CHANNELS, AUDIO_CHUNK_SIZE) < 0) {
+        fatal_sdl_error("Mix_OpenAudio");
+    }
+}
+
+void load_images()
+{
+    for (const ImageAsset& asset : IMAGE_ASSETS) {
+        SDL_Surface* image = load_image(asset.path);
+        if (image == nullptr) {
+            fatal_sdl_error(asset.label);
+        }
+        images.*asset.field = image;
+    }
+}
+
+void load_sounds()
+{
+    if (!audio_enabled) {
+        return;
+    }
+    for (const SoundAsset& asset : SOUND_ASSETS) {
+        Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromFile(asset.path, "rb"), 1);
+        if (chunk == nullptr) {
+            fatal_sdl_error(asset.label);
+        }
+        sounds.*asset.field = chunk;
+    }
+}
+
+void blit_at(SDL_Surface* image, int x, int y)
+{
+    SDL_Rect rect = {};
+    rect.x = static_cast<Sint16>(x);
+    rect.y = static_cast<Sint16>(y);
+    SDL_BlitSurface(image, nullptr, screen, &rect);
+}
+
+void stripe_panel(int top, int bottom)
+{
+    for (int y = top; y <= bottom; y += STRIPE_PERIOD) {
+        fill_black(PANEL_X, y, PANEL_WIDTH, 1);
+    }
+}
+
+void shade_cell(int row, int col)
+{
+    // The face's last row (offset 71) is always one of the kept rows.
+    for (int offset = 0; offset < CELL_FACE; offset += SHADE_PERIOD) {
+        fill_black(cell_to_pixel(col), cell_to_pixel(row) + offset, CELL_FACE, SHADE_BAR);
+    }
+}
+
+void present()
+{
+    SDL_Flip(screen);
+}
+
+void draw_opening_screen()
+{
+    // The status area is left as the new window has it: no game yet.
+    blit_at(images.grid, 0, 0);
+    blit_at(images.title, PANEL_X, 0);
+    blit_at(images.start_1ply, PANEL_X, BUTTON_1P_Y);
+    blit_at(images.start_2ply, PANEL_X, BUTTON_2P_Y);
+    stripe_panel(BUTTON_1P_Y, STATUS_Y - 1);
+}
+
+void draw_new_game_screen(bool one_player)
+{
+    blit_at(images.grid, 0, 0);
+    blit_at(images.title, PANEL_X, 0);
+    blit_at(images.turn_x, PANEL_X, STATUS_Y);
+    blit_at(images.start_1ply, PANEL_X, BUTTON_1P_Y);
+    blit_at(images.start_2ply, PANEL_X, BUTTON_2P_Y);
+    // The button left bright shows the mode in play.
+    if (one_player) {
+        stripe_panel(BUTTON_2P_Y, STATUS_Y - 1);
+    } else {
+        stripe_panel(BUTTON_1P_Y, BUTTON_2P_Y - 1);
+    }
+}
