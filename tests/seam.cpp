@@ -1,0 +1,248 @@
+// Link-time wrappers (ld --wrap) that record the game's drawing, cues, presents and waits.
+#include "seam.hpp"
+
+#include "presentation.hpp"
+
+#include <SDL_mixer.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+std::vector<std::string> recorded_calls;
+Uint32 fake_ticks = 0;
+std::deque<ScriptedWait> scripted_waits;
+
+namespace {
+
+// "images/start_1ply.bmp" -> "start_1ply"
+std::string stem_of(std::string_view path)
+{
+    const auto slash = path.rfind('/');
+    path.remove_prefix(slash == std::string_view::npos ? 0 : slash + 1);
+    return std::string(path.substr(0, path.rfind('.')));
+}
+
+std::string name_of_surface(const SDL_Surface* surface)
+{
+    for (const ImageAsset& asset : IMAGE_ASSETS) {
+        if (images.*asset.field == surface) {
+            return stem_of(asset.path);
+        }
+    }
+    return "surface?";
+}
+
+std::string name_of_chunk(const Mix_Chunk* chunk)
+{
+    for (const SoundAsset& asset : SOUND_ASSETS) {
+        if (sounds.*asset.field == chunk) {
+            return stem_of(asset.path);
+        }
+    }
+    return "chunk?";
+}
+
+void record(std::string line)
+{
+    recorded_calls.push_back(std::move(line));
+}
+
+struct Fill {
+    int x, y, w, h;
+};
+
+bool parse_fill(const std::string& line, Fill& fill)
+{
+    return std::sscanf(line.c_str(), "fill %d,%d %dx%d", &fill.x, &fill.y, &fill.w, &fill.h) == 4;
+}
+
+// The 24 bars of one cell's shading, if they start at calls[at].
+bool match_shade(const std::vector<std::string>& calls, size_t at, std::string& summary)
+{
+    Fill first{};
+    if (!parse_fill(calls[at], first) || first.x % CELL_PITCH != 0 || first.y % CELL_PITCH != 0) {
+        return false;
+    }
+    int bars = 0;
+    for (int offset = 0; offset < CELL_FACE; offset += SHADE_PERIOD, ++bars) {
+        Fill fill{};
+        if (at + bars >= calls.size() || !parse_fill(calls[at + bars], fill) || fill.x != first.x ||
+            fill.y != first.y + offset || fill.w != CELL_FACE || fill.h != SHADE_BAR) {
+            return false;
+        }
+    }
+    summary = "shade " + std::to_string(first.y / CELL_PITCH) + "," + std::to_string(first.x / CELL_PITCH);
+    return true;
+}
+
+// A run of panel-wide one-pixel lines two rows apart, if one starts at calls[at].
+size_t match_stripe(const std::vector<std::string>& calls, size_t at, std::string& summary)
+{
+    Fill first{};
+    if (!parse_fill(calls[at], first) || first.x != PANEL_X || first.w != PANEL_WIDTH || first.h != 1) {
+        return 0;
+    }
+    size_t lines = 1;
+    int last = first.y;
+    Fill fill{};
+    while (at + lines < calls.size() && parse_fill(calls[at + lines], fill) && fill.x == PANEL_X &&
+           fill.w == PANEL_WIDTH && fill.h == 1 && fill.y == last + STRIPE_PERIOD) {
+        last = fill.y;
+        ++lines;
+    }
+    summary = "stripe " + std::to_string(first.y) + "-" + std::to_string(last);
+    return lines;
+}
+
+}  // namespace
+
+void clear_recording()
+{
+    recorded_calls.clear();
+}
+
+std::vector<std::string> recorded_summary()
+{
+    std::vector<std::string> summary;
+    const size_t shade_bars = (CELL_FACE + SHADE_PERIOD - 1) / SHADE_PERIOD;
+    for (size_t at = 0; at < recorded_calls.size();) {
+        std::string folded;
+        if (match_shade(recorded_calls, at, folded)) {
+            summary.push_back(folded);
+            at += shade_bars;
+        } else if (const size_t lines = match_stripe(recorded_calls, at, folded); lines > 0) {
+            summary.push_back(folded);
+            at += lines;
+        } else {
+            summary.push_back(recorded_calls[at]);
+            ++at;
+        }
+    }
+    return summary;
+}
+
+std::vector<std::string> recorded_of(const std::string& kind)
+{
+    std::vector<std::string> only;
+    for (const std::string& line : recorded_calls) {
+        if (line.compare(0, kind.size(), kind) == 0 && (line.size() == kind.size() || line[kind.size()] == ' ')) {
+            only.push_back(line);
+        }
+    }
+    return only;
+}
+
+SDL_Event mouse_press(int x, int y, Uint8 button)
+{
+    SDL_Event event;
+    std::memset(&event, 0, sizeof event);
+    event.type = SDL_MOUSEBUTTONDOWN;
+    event.button.type = SDL_MOUSEBUTTONDOWN;
+    event.button.button = button;
+    event.button.state = SDL_PRESSED;
+    event.button.x = static_cast<Uint16>(x);
+    event.button.y = static_cast<Uint16>(y);
+    return event;
+}
+
+SDL_Event key_press(SDLKey key, SDLMod modifiers)
+{
+    SDL_Event event;
+    std::memset(&event, 0, sizeof event);
+    event.type = SDL_KEYDOWN;
+    event.key.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = key;
+    event.key.keysym.mod = modifiers;
+    return event;
+}
+
+SDL_Event event_of_type(Uint8 type)
+{
+    SDL_Event event;
+    std::memset(&event, 0, sizeof event);
+    event.type = type;
+    return event;
+}
+
+extern "C" {
+
+int __real_SDL_Flip(SDL_Surface* surface);
+int __real_SDL_UpperBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect);
+int __real_SDL_FillRect(SDL_Surface* dst, SDL_Rect* rect, Uint32 color);
+int __real_Mix_PlayChannelTimed(int channel, Mix_Chunk* chunk, int loops, int ticks);
+
+int __wrap_SDL_Flip(SDL_Surface* surface)
+{
+    record(surface == screen ? "present" : "present elsewhere");
+    return __real_SDL_Flip(surface);
+}
+
+int __wrap_SDL_UpperBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect)
+{
+    std::string line = "blit " + name_of_surface(src) + " ";
+    line += dstrect == nullptr ? "0,0" : std::to_string(dstrect->x) + "," + std::to_string(dstrect->y);
+    if (srcrect != nullptr) {
+        line += " part";
+    }
+    if (dst != screen) {
+        line += " elsewhere";
+    }
+    record(line);
+    return __real_SDL_UpperBlit(src, srcrect, dst, dstrect);
+}
+
+int __wrap_SDL_FillRect(SDL_Surface* dst, SDL_Rect* rect, Uint32 color)
+{
+    std::string line = "fill ";
+    line += rect == nullptr ? "all" : std::to_string(rect->x) + "," + std::to_string(rect->y) + " " +
+                                          std::to_string(rect->w) + "x" + std::to_string(rect->h);
+    if (dst != screen) {
+        line += " elsewhere";
+    }
+    if (dst != nullptr && color != SDL_MapRGB(dst->format, 0, 0, 0)) {
+        line += " not-black";
+    }
+    record(line);
+    return __real_SDL_FillRect(dst, rect, color);
+}
+
+int __wrap_Mix_PlayChannelTimed(int channel, Mix_Chunk* chunk, int loops, int ticks)
+{
+    std::string line = "cue " + name_of_chunk(chunk);
+    if (channel != CUE_CHANNEL || loops != 0 || ticks != -1) {
+        line += " channel " + std::to_string(channel) + " loops " + std::to_string(loops) + " ticks " +
+                std::to_string(ticks);
+    }
+    record(line);
+    return __real_Mix_PlayChannelTimed(channel, chunk, loops, ticks);
+}
+
+// Tests never really sleep.
+void __wrap_SDL_Delay(Uint32 ms)
+{
+    record("delay " + std::to_string(ms));
+}
+
+Uint32 __wrap_SDL_GetTicks()
+{
+    return fake_ticks;
+}
+
+int __wrap_SDL_WaitEvent(SDL_Event* event)
+{
+    if (scripted_waits.empty()) {
+        *event = event_of_type(SDL_QUIT);
+        return 1;
+    }
+    const ScriptedWait next = scripted_waits.front();
+    scripted_waits.pop_front();
+    if (next.fails) {
+        return 0;
+    }
+    *event = next.event;
+    return 1;
+}
+
+}  // extern "C"
