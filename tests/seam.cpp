@@ -133,6 +133,63 @@ std::vector<std::string> recorded_of(const std::string& kind)
     return only;
 }
 
+namespace {
+
+Uint32 colour_of(const SDL_Surface* surface, int x, int y)
+{
+    const Uint8* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
+    Uint32 value = 0;
+    switch (surface->format->BytesPerPixel) {
+    case 2:
+        value = reinterpret_cast<const Uint16*>(row)[x];
+        break;
+    case 4:
+        value = reinterpret_cast<const Uint32*>(row)[x];
+        break;
+    default:
+        std::memcpy(&value, row + x * surface->format->BytesPerPixel, surface->format->BytesPerPixel);
+        break;
+    }
+    Uint8 r = 0, g = 0, b = 0;
+    SDL_GetRGB(value, surface->format, &r, &g, &b);
+    return static_cast<Uint32>(r) << 16 | static_cast<Uint32>(g) << 8 | b;
+}
+
+}  // namespace
+
+Uint32 screen_colour(int x, int y)
+{
+    return colour_of(screen, x, y);
+}
+
+Uint32 picture_colour(const SDL_Surface* picture, int x, int y)
+{
+    return colour_of(picture, x, y);
+}
+
+bool close_colours(Uint32 a, Uint32 b)
+{
+    for (int shift : {16, 8, 0}) {
+        const int difference = static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff);
+        if (difference > 8 || difference < -8) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<Uint32> screen_snapshot()
+{
+    std::vector<Uint32> pixels;
+    pixels.reserve(static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT);
+    for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+        for (int x = 0; x < SCREEN_WIDTH; ++x) {
+            pixels.push_back(screen_colour(x, y));
+        }
+    }
+    return pixels;
+}
+
 SDL_Event mouse_press(int x, int y, Uint8 button)
 {
     SDL_Event event;

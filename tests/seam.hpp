@@ -32,6 +32,17 @@ std::vector<std::string> recorded_summary();
 // Only the entries of one kind ("blit", "cue", "present", ...).
 std::vector<std::string> recorded_of(const std::string& kind);
 
+// Colours on the 16-bit screen and in the loaded pictures, as 0xRRGGBB.
+Uint32 screen_colour(int x, int y);
+Uint32 picture_colour(const SDL_Surface* picture, int x, int y);
+
+// Whether two colours are within 8 per channel: the screen keeps 5 or 6
+// bits of each channel of a picture.
+bool close_colours(Uint32 a, Uint32 b);
+
+// A copy of every pixel of the screen, to compare before and after.
+std::vector<Uint32> screen_snapshot();
+
 // Event records for scripts and dispatch tests.
 SDL_Event mouse_press(int x, int y, Uint8 button = SDL_BUTTON_LEFT);
 SDL_Event key_press(SDLKey key, SDLMod modifiers = KMOD_NONE);
