@@ -25,7 +25,8 @@ void fill_black(int x, int y, int w, int h)
 
 void fatal_sdl_error(const char* label)
 {
-    std::fprintf(stderr, "Error: %s: %s\n", label, SDL_GetError());
+    // If standard error itself is gone there is nobody left to tell.
+    (void)std::fprintf(stderr, "Error: %s: %s\n", label, SDL_GetError());
     std::exit(1);
 }
 
