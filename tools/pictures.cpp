@@ -1,4 +1,4 @@
-// The eleven pictures: an RGB canvas, anti-aliased shapes, SDL_ttf lettering and a 24-bit BMP writer.
+// The eleven pictures and the desktop icon: an RGB canvas, anti-aliased shapes, SDL_ttf lettering, BMP output.
 #include "assets.hpp"
 
 #include "presentation.hpp"
@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -503,6 +504,62 @@ const Picture PICTURES[] = {
     {"start_2ply.bmp", PANEL_WIDTH, BUTTON_HEIGHT, DEEP, draw_start_2ply},
 };
 
+// ---- The desktop icon ----
+
+// A board corner on a deep rounded plate: cream tiles holding the same marks
+// the cells show, crosses on one diagonal and noughts on the other. Proportions
+// are fractions of the icon's side, so every size looks alike.
+constexpr int ICON_SIZES[] = {64, 128};
+constexpr double ICON_MARGIN = 0.0625;  // keeps the plate clear of the icon's edge, as desktops expect
+constexpr double ICON_PLATE_RADIUS = 0.16;
+constexpr double ICON_PLATE_RIM = 1.0 / 64.0;
+constexpr double ICON_PADDING = 0.08;  // plate edge to tiles
+constexpr double ICON_GAP = 0.05;      // between tiles
+constexpr double ICON_TILE_RADIUS = 0.055;
+
+Box icon_plate(int side)
+{
+    const double margin = side * ICON_MARGIN;
+    return Box{margin, margin, side - margin, side - margin, side * ICON_PLATE_RADIUS};
+}
+
+void draw_icon(Canvas& canvas)
+{
+    const int side = canvas.width;
+    const Box plate = icon_plate(side);
+    // The canvas starts in the rim colour; the alpha mask cuts the plate's outline.
+    paint_box(canvas, shrink(plate, std::max(1.0, side * ICON_PLATE_RIM)), DEEP);
+    const double padding = side * ICON_PADDING;
+    const double gap = side * ICON_GAP;
+    const double tile = (plate.right - plate.left - 2.0 * padding - gap) / 2.0;
+    for (int row = 0; row < 2; ++row) {
+        for (int col = 0; col < 2; ++col) {
+            const double left = plate.left + padding + col * (tile + gap);
+            const double top = plate.top + padding + row * (tile + gap);
+            paint_box(canvas, Box{left, top, left + tile, top + tile, side * ICON_TILE_RADIUS}, FACE);
+            paint_mark(canvas, Square{left, top, tile}, row == col ? Mark::cross : Mark::nought);
+        }
+    }
+}
+
+// The canvas's colours with the plate's coverage as alpha, so the corners are clear.
+std::vector<std::uint8_t> icon_rgba(const Canvas& canvas)
+{
+    const Box plate = icon_plate(canvas.width);
+    std::vector<std::uint8_t> rgba;
+    rgba.reserve(canvas.pixels.size() * 4);
+    for (int y = 0; y < canvas.height; ++y) {
+        for (int x = 0; x < canvas.width; ++x) {
+            const Rgb& p = canvas.pixels[static_cast<std::size_t>(y * canvas.width + x)];
+            rgba.push_back(p.r);
+            rgba.push_back(p.g);
+            rgba.push_back(p.b);
+            rgba.push_back(static_cast<std::uint8_t>(coverage_alpha(rounded_box_distance(plate, x + 0.5, y + 0.5))));
+        }
+    }
+    return rgba;
+}
+
 // ---- BMP output ----
 
 // An uncompressed, bottom-up, 24-bit BMP, rows padded to four bytes.
@@ -585,4 +642,24 @@ bool make_pictures(const std::filesystem::path& images_dir, const std::string& f
     }
     TTF_Quit();
     return ok;
+}
+
+bool make_icons(const std::filesystem::path& icons_dir)
+{
+    for (const int side : ICON_SIZES) {
+        const std::string size_name = std::to_string(side) + "x" + std::to_string(side);
+        const std::filesystem::path dir = icons_dir / size_name;
+        std::error_code error;
+        std::filesystem::create_directories(dir, error);
+        if (error) {
+            std::fprintf(stderr, "make_assets: cannot create %s: %s\n", dir.string().c_str(), error.message().c_str());
+            return false;
+        }
+        Canvas canvas = blank_canvas(side, side, DEEP_EDGE);
+        draw_icon(canvas);
+        if (!write_file(dir / "noughts.png", encode_png(side, side, icon_rgba(canvas)))) {
+            return false;
+        }
+    }
+    return true;
 }

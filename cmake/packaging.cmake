@@ -1,0 +1,131 @@
+# Install rules in Debian's layout for games, the .deb made by CPack, and the package test.
+include(GNUInstallDirs)
+
+# Debian keeps a game's launcher in games/, its program under lib/games/ and its
+# data under share/games/, all below the prefix.
+set(NOUGHTS_INSTALL_GAMESDIR "games" CACHE STRING "Launcher folder, below the prefix")
+set(NOUGHTS_INSTALL_PROGRAMDIR "lib/games/noughts" CACHE STRING "Program folder, below the prefix")
+set(NOUGHTS_INSTALL_GAMEDATADIR "${CMAKE_INSTALL_DATADIR}/games/noughts" CACHE STRING
+  "Pictures and sounds folder, below the prefix")
+foreach(dir GAMESDIR PROGRAMDIR GAMEDATADIR)
+  if(IS_ABSOLUTE "${NOUGHTS_INSTALL_${dir}}")
+    set(NOUGHTS_INSTALL_FULL_${dir} "${NOUGHTS_INSTALL_${dir}}")
+  else()
+    set(NOUGHTS_INSTALL_FULL_${dir} "${CMAKE_INSTALL_PREFIX}/${NOUGHTS_INSTALL_${dir}}")
+  endif()
+endforeach()
+
+# The installed paths are baked into these, so each build folder serves one prefix.
+set(NOUGHTS_PACKAGING_DIR ${PROJECT_BINARY_DIR}/packaging)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/noughts.in ${NOUGHTS_PACKAGING_DIR}/noughts @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/noughts.desktop.in ${NOUGHTS_PACKAGING_DIR}/noughts.desktop @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/noughts.6.in ${NOUGHTS_PACKAGING_DIR}/man/noughts.6 @ONLY)
+
+# Debian wants manual pages and changelogs compressed with gzip -9n: -n leaves
+# out the name and time, so the package's bytes do not depend on when it was built.
+find_program(NOUGHTS_GZIP gzip)
+if(NOUGHTS_GZIP)
+  set(NOUGHTS_MAN_PAGE ${NOUGHTS_PACKAGING_DIR}/noughts.6.gz)
+  set(NOUGHTS_CHANGELOG ${NOUGHTS_PACKAGING_DIR}/changelog.gz)
+  add_custom_command(OUTPUT ${NOUGHTS_MAN_PAGE}
+    COMMAND ${CMAKE_COMMAND} -E copy ${NOUGHTS_PACKAGING_DIR}/man/noughts.6 ${NOUGHTS_PACKAGING_DIR}/noughts.6
+    COMMAND ${NOUGHTS_GZIP} -9nf ${NOUGHTS_PACKAGING_DIR}/noughts.6
+    DEPENDS ${NOUGHTS_PACKAGING_DIR}/man/noughts.6
+    VERBATIM)
+  add_custom_command(OUTPUT ${NOUGHTS_CHANGELOG}
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/changelog ${NOUGHTS_PACKAGING_DIR}/changelog
+    COMMAND ${NOUGHTS_GZIP} -9nf ${NOUGHTS_PACKAGING_DIR}/changelog
+    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog
+    VERBATIM)
+  add_custom_target(noughts_compressed_docs ALL DEPENDS ${NOUGHTS_MAN_PAGE} ${NOUGHTS_CHANGELOG})
+else()
+  set(NOUGHTS_MAN_PAGE ${NOUGHTS_PACKAGING_DIR}/man/noughts.6)
+  set(NOUGHTS_CHANGELOG ${PROJECT_SOURCE_DIR}/packaging/changelog)
+endif()
+
+# Folders come out 0755 whatever the umask of whoever installs or packages.
+set(NOUGHTS_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${NOUGHTS_DIRECTORY_PERMISSIONS})
+
+install(TARGETS noughts RUNTIME DESTINATION ${NOUGHTS_INSTALL_PROGRAMDIR})
+install(PROGRAMS ${NOUGHTS_PACKAGING_DIR}/noughts DESTINATION ${NOUGHTS_INSTALL_GAMESDIR})
+# Only the files the game loads, so nothing stray in the source tree is shipped.
+foreach(asset IN ITEMS grid x o title turn_x turn_o win_x win_o win_draw start_1ply start_2ply)
+  install(FILES ${PROJECT_SOURCE_DIR}/images/${asset}.bmp DESTINATION ${NOUGHTS_INSTALL_GAMEDATADIR}/images)
+endforeach()
+foreach(asset IN ITEMS intro x o badspot win draw start)
+  install(FILES ${PROJECT_SOURCE_DIR}/sounds/${asset}.wav DESTINATION ${NOUGHTS_INSTALL_GAMEDATADIR}/sounds)
+endforeach()
+install(FILES ${NOUGHTS_PACKAGING_DIR}/noughts.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+foreach(size 64x64 128x128)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/icons/${size}/noughts.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}/apps)
+endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/invalid.noughts.game.metainfo.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${NOUGHTS_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${NOUGHTS_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# ---- The .deb ----
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME noughts)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Noughts and Crosses maintainers")
+set(CPACK_PACKAGE_CONTACT "Noughts and Crosses maintainers <maintainers@noughts.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "board game of noughts and crosses for one or two players")
+set(CPACK_PACKAGE_DESCRIPTION
+  "A small game of noughts and crosses on a three by three board, played with
+the mouse. Crosses always move first; three marks in a row win, and a full
+board with no row is a draw.
+
+Play the crosses against the computer, which answers each move with a
+nought, or take turns with a friend at the same mouse. A click on either
+mode button starts a new game at any time; Escape quits.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${NOUGHTS_DIRECTORY_PERMISSIONS})
+set(CPACK_DEBIAN_PACKAGE_NAME noughts)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+# What the script run on the staged files needs: a package from a folder
+# configured for another prefix would start a launcher that looks for the game
+# in the wrong place, so it stops before making one.
+set(CPACK_NOUGHTS_CONFIGURED_PREFIX "${CMAKE_INSTALL_PREFIX}")
+set(CPACK_NOUGHTS_PROGRAM "${NOUGHTS_INSTALL_PROGRAMDIR}/noughts")
+set(CPACK_NOUGHTS_STRIP "${CMAKE_STRIP}")
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/pre-build.cmake)
+include(CPack)
+
+# ---- The package test ----
+
+if(NOUGHTS_TESTS AND NOT NOUGHTS_SANITIZE)
+  set(NOUGHTS_PACKAGE_TOOLS lintian dpkg-deb dpkg-shlibdeps file desktop-file-validate appstreamcli xvfb-run xdotool)
+  set(NOUGHTS_PACKAGE_TOOLS_FOUND TRUE)
+  foreach(tool IN LISTS NOUGHTS_PACKAGE_TOOLS)
+    string(MAKE_C_IDENTIFIER "NOUGHTS_TOOL_${tool}" variable)
+    find_program(${variable} ${tool})
+    if(NOT ${variable})
+      set(NOUGHTS_PACKAGE_TOOLS_FOUND FALSE)
+      message(STATUS "${tool} not found: the package test is not run (./check installs it)")
+    endif()
+  endforeach()
+  if(NOUGHTS_PACKAGE_TOOLS_FOUND)
+    # It builds in folders of its own under a temporary one, so it leaves this
+    # build folder, and the tests running beside it, alone. It starts an X
+    # server with xvfb-run -a, so it takes the lock every such test takes.
+    add_test(NAME package COMMAND ${PROJECT_SOURCE_DIR}/packaging/test-package ${PROJECT_SOURCE_DIR})
+    set_tests_properties(package PROPERTIES TIMEOUT 300 RESOURCE_LOCK xvfb_run)
+  endif()
+  if(TARGET make_assets)
+    # The committed icons must be what the generator makes now.
+    add_test(NAME package_icons
+      COMMAND ${PROJECT_SOURCE_DIR}/packaging/test-icons $<TARGET_FILE:make_assets> ${PROJECT_SOURCE_DIR})
+  endif()
+endif()
