@@ -1,0 +1,955 @@
+// The game in a real X server, played with real clicks and keys, and every pixel of its window checked.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr int WIDTH = 320;
+constexpr int HEIGHT = 240;
+constexpr int PITCH = 84;
+constexpr int FACE = 72;
+constexpr int PANEL_X = 240;
+constexpr int PANEL_WIDTH = 80;
+constexpr int BUTTON_1P_Y = 120;
+constexpr int BUTTON_2P_Y = 160;
+constexpr int STATUS_Y = 200;
+
+// The window is 16 bits deep and the server 24: every channel loses its low bits.
+constexpr int TOLERANCE = 8;
+
+// Any change the game makes shows within a few frames; the deadline only
+// stops a test that would otherwise wait for ever.
+constexpr auto SCREEN_DEADLINE = 5s;
+// The computer's pause is 1000 to 1999 ms.
+constexpr auto PAUSE_MIN = 1000ms;
+constexpr auto REPLY_DEADLINE = 5s;
+// How long a click that must change nothing is given to show that it did not.
+constexpr auto SETTLE = 300ms;
+
+// ---------------------------------------------------------------------------
+// Pictures.
+
+struct Rgb {
+    int r = 0;
+    int g = 0;
+    int b = 0;
+};
+
+std::ostream& operator<<(std::ostream& out, const Rgb& c)
+{
+    return out << "rgb(" << c.r << "," << c.g << "," << c.b << ")";
+}
+
+bool close_enough(const Rgb& a, const Rgb& b)
+{
+    return std::abs(a.r - b.r) <= TOLERANCE && std::abs(a.g - b.g) <= TOLERANCE && std::abs(a.b - b.b) <= TOLERANCE;
+}
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<Rgb> pixels;
+
+    Picture() = default;
+    Picture(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w * h)) {}
+    Rgb& at(int x, int y) { return pixels[static_cast<std::size_t>(y * width + x)]; }
+    const Rgb& at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+};
+
+Rgb surface_pixel(const SDL_Surface* surface, int x, int y)
+{
+    const int bytes = surface->format->BytesPerPixel;
+    const Uint8* p = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * bytes;
+    Uint32 value = 0;
+    for (int i = 0; i < bytes; ++i) {
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+        value |= static_cast<Uint32>(p[i]) << (8 * i);
+#else
+        value = (value << 8) | p[i];
+#endif
+    }
+    Uint8 r = 0;
+    Uint8 g = 0;
+    Uint8 b = 0;
+    SDL_GetRGB(value, surface->format, &r, &g, &b);
+    return {r, g, b};
+}
+
+// One of the repo's pictures, read with SDL as the game reads it.
+const Picture& asset(const std::string& name)
+{
+    static std::map<std::string, Picture> loaded;
+    auto found = loaded.find(name);
+    if (found != loaded.end()) {
+        return found->second;
+    }
+    const std::string path = std::string(NOUGHTS_SOURCE_DIR) + "/images/" + name + ".bmp";
+    Picture picture;
+    if (SDL_Surface* surface = SDL_LoadBMP(path.c_str())) {
+        picture = Picture(surface->w, surface->h);
+        SDL_LockSurface(surface);
+        for (int y = 0; y < surface->h; ++y) {
+            for (int x = 0; x < surface->w; ++x) {
+                picture.at(x, y) = surface_pixel(surface, x, y);
+            }
+        }
+        SDL_UnlockSurface(surface);
+        SDL_FreeSurface(surface);
+    } else {
+        ADD_FAILURE() << "cannot load " << path << ": " << SDL_GetError();
+    }
+    return loaded.emplace(name, std::move(picture)).first->second;
+}
+
+// ---------------------------------------------------------------------------
+// The screens the game should show, put together from its pictures.
+
+struct Cell {
+    int row;
+    int col;
+};
+
+std::ostream& operator<<(std::ostream& out, const Cell& c)
+{
+    return out << "(" << c.row << "," << c.col << ")";
+}
+
+// Row-major, one character a cell: 'x', 'o' or '.'.
+using Board = std::string;
+constexpr const char* EMPTY_BOARD = ".........";
+
+char& mark(Board& board, Cell c)
+{
+    return board[static_cast<std::size_t>(c.row * 3 + c.col)];
+}
+
+enum class Mode { one_player, two_player };
+
+void paste(Picture& screen, const Picture& picture, int left, int top)
+{
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            screen.at(left + x, top + y) = picture.at(x, y);
+        }
+    }
+}
+
+void blacken(Picture& screen, int left, int top, int width, int height)
+{
+    for (int y = top; y < top + height; ++y) {
+        for (int x = left; x < left + width; ++x) {
+            screen.at(x, y) = Rgb{};
+        }
+    }
+}
+
+// Every second row of the panel from top to last, starting with top.
+void stripe(Picture& screen, int top, int last)
+{
+    for (int y = top; y <= last; y += 2) {
+        blacken(screen, PANEL_X, y, PANEL_WIDTH, 1);
+    }
+}
+
+// Two rows of every three of a cell's face dark; the face's last row is kept.
+void shade(Picture& screen, Cell c)
+{
+    for (int offset = 0; offset < FACE; offset += 3) {
+        blacken(screen, c.col * PITCH, c.row * PITCH + offset, FACE, 2);
+    }
+}
+
+Picture panel_and_board(const Board& board)
+{
+    Picture screen(WIDTH, HEIGHT);
+    paste(screen, asset("grid"), 0, 0);
+    paste(screen, asset("title"), PANEL_X, 0);
+    paste(screen, asset("start_1ply"), PANEL_X, BUTTON_1P_Y);
+    paste(screen, asset("start_2ply"), PANEL_X, BUTTON_2P_Y);
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            const char m = board[static_cast<std::size_t>(row * 3 + col)];
+            if (m != '.') {
+                paste(screen, asset(std::string(1, m)), col * PITCH, row * PITCH);
+            }
+        }
+    }
+    return screen;
+}
+
+// Before the first game: no status picture, the area as black as the new window.
+Picture opening_screen()
+{
+    Picture screen = panel_and_board(EMPTY_BOARD);
+    stripe(screen, BUTTON_1P_Y, STATUS_Y - 2);
+    return screen;
+}
+
+// A game in play: the button of the other mode striped, whose turn it is below.
+Picture playing_screen(Mode mode, const Board& board, char to_move)
+{
+    Picture screen = panel_and_board(board);
+    paste(screen, asset(std::string("turn_") + to_move), PANEL_X, STATUS_Y);
+    if (mode == Mode::one_player) {
+        stripe(screen, BUTTON_2P_Y, STATUS_Y - 2);
+    } else {
+        stripe(screen, BUTTON_1P_Y, BUTTON_2P_Y - 2);
+    }
+    return screen;
+}
+
+// A finished game: every cell off the winning line shaded (all of them for a
+// draw) and both buttons striped.
+Picture result_screen(const Board& board, const std::string& status, const std::vector<Cell>& line)
+{
+    Picture screen = panel_and_board(board);
+    paste(screen, asset(status), PANEL_X, STATUS_Y);
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            const bool on_line = std::any_of(line.begin(), line.end(),
+                                             [&](const Cell& c) { return c.row == row && c.col == col; });
+            if (!on_line) {
+                shade(screen, {row, col});
+            }
+        }
+    }
+    stripe(screen, BUTTON_1P_Y, STATUS_Y - 2);
+    return screen;
+}
+
+// ---------------------------------------------------------------------------
+// Comparing a screenshot with what it should show.
+
+struct Difference {
+    int count = 0;
+    int first_x = -1;
+    int first_y = -1;
+    Rgb expected;
+    Rgb actual;
+    int left = WIDTH;
+    int top = HEIGHT;
+    int right = -1;
+    int bottom = -1;
+};
+
+Difference compare(const Picture& actual, const Picture& expected, int left = 0, int top = 0, int width = WIDTH,
+                   int height = HEIGHT)
+{
+    Difference d;
+    for (int y = top; y < top + height; ++y) {
+        for (int x = left; x < left + width; ++x) {
+            if (close_enough(actual.at(x, y), expected.at(x, y))) {
+                continue;
+            }
+            if (d.count++ == 0) {
+                d.first_x = x;
+                d.first_y = y;
+                d.expected = expected.at(x, y);
+                d.actual = actual.at(x, y);
+            }
+            d.left = std::min(d.left, x);
+            d.top = std::min(d.top, y);
+            d.right = std::max(d.right, x);
+            d.bottom = std::max(d.bottom, y);
+        }
+    }
+    return d;
+}
+
+std::string describe(const Difference& d)
+{
+    std::ostringstream text;
+    text << d.count << " pixels differ by more than " << TOLERANCE << " in a channel, within x " << d.left << "-"
+         << d.right << ", y " << d.top << "-" << d.bottom << "; first at (" << d.first_x << "," << d.first_y
+         << "): expected " << d.expected << ", got " << d.actual;
+    return text.str();
+}
+
+// ---------------------------------------------------------------------------
+// Helper programs.
+
+struct Output {
+    int status = -1;
+    std::string text;
+};
+
+// Runs a shell command line built only from numbers and fixed words.
+Output run(const std::string& command)
+{
+    Output output;
+    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr) {
+        return output;
+    }
+    char buffer[65536];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        output.text.append(buffer, got);
+    }
+    output.status = pclose(pipe);
+    return output;
+}
+
+// A binary PPM as ImageMagick writes it at 8 bits a channel.
+std::optional<Picture> parse_ppm(const std::string& data)
+{
+    std::istringstream in(data);
+    std::string magic;
+    int width = 0;
+    int height = 0;
+    int maximum = 0;
+    in >> magic >> width >> height >> maximum;
+    in.get();
+    if (!in || magic != "P6" || maximum != 255 || width <= 0 || height <= 0) {
+        return std::nullopt;
+    }
+    const auto offset = static_cast<std::size_t>(in.tellg());
+    if (data.size() < offset + static_cast<std::size_t>(width * height * 3)) {
+        return std::nullopt;
+    }
+    Picture picture(width, height);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.data() + offset);
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+        picture.pixels[i] = {bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]};
+    }
+    return picture;
+}
+
+// ---------------------------------------------------------------------------
+// The X server, for what xdotool and import do not offer.
+
+Display* display()
+{
+    static Display* const opened = XOpenDisplay(nullptr);
+    return opened;
+}
+
+// The X server resets itself whenever its last client leaves, and refuses
+// connections while it does; a game connecting just as an xdotool run
+// disconnects would find no display. This connection, open from before the
+// first game to the end, keeps the server from ever resetting.
+class XConnection : public testing::Environment {
+public:
+    void SetUp() override { ASSERT_NE(display(), nullptr) << "no X display: run this under xvfb-run"; }
+};
+
+const testing::Environment* const x_connection = testing::AddGlobalTestEnvironment(new XConnection);
+
+// An X error about a resource of the game's that has just gone must not end
+// the test binary; the call that caused it reports failure instead.
+bool x_error_seen = false;
+int note_x_error(Display*, XErrorEvent*)
+{
+    x_error_seen = true;
+    return 0;
+}
+
+// The window manager's request to close a window, as a title bar's close button sends it.
+void send_close_request(Window window)
+{
+    Display* d = display();
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, window, False, NoEventMask, &event);
+    XSync(d, False);
+}
+
+// Keeps what the window last showed readable after the game has exited: with
+// Composite the window draws into a pixmap, and a pixmap named by another
+// client outlives the window.
+class LastFrame {
+public:
+    explicit LastFrame(Window window)
+    {
+        Display* d = display();
+        int event_base = 0;
+        int error_base = 0;
+        if (XCompositeQueryExtension(d, &event_base, &error_base) == False) {
+            ADD_FAILURE() << "the X server has no Composite extension";
+            return;
+        }
+        XWindowAttributes attributes;
+        XGetWindowAttributes(d, window, &attributes);
+        XCompositeRedirectWindow(d, window, CompositeRedirectAutomatic);
+        pixmap_ = XCompositeNameWindowPixmap(d, window);
+        XSync(d, False);
+        // The colour map goes with the game, so read it now. SDL picks a
+        // DirectColor visual when there is one, whose pixels are indices into it.
+        const Visual* visual = attributes.visual;
+        const unsigned long masks[] = {visual->red_mask, visual->green_mask, visual->blue_mask};
+        for (int channel = 0; channel < 3; ++channel) {
+            Channel& c = channels_[channel];
+            c.mask = masks[channel];
+            c.shift = std::countr_zero(c.mask);
+            const int levels = std::max(2, 1 << std::popcount(c.mask));
+            std::vector<XColor> colours(static_cast<std::size_t>(levels));
+            for (int i = 0; i < levels; ++i) {
+                colours[static_cast<std::size_t>(i)].pixel = static_cast<unsigned long>(i) << c.shift;
+            }
+            if (visual->c_class == DirectColor) {
+                XQueryColors(d, attributes.colormap, colours.data(), levels);
+            }
+            for (int i = 0; i < levels; ++i) {
+                const XColor& colour = colours[static_cast<std::size_t>(i)];
+                const unsigned short level =
+                    visual->c_class == DirectColor
+                        ? (channel == 0 ? colour.red : channel == 1 ? colour.green : colour.blue)
+                        : static_cast<unsigned short>(i * 65535 / (levels - 1));
+                c.values.push_back(level >> 8);
+            }
+        }
+    }
+    ~LastFrame()
+    {
+        if (pixmap_ != 0) {
+            XFreePixmap(display(), pixmap_);
+            XSync(display(), False);
+        }
+    }
+    LastFrame(const LastFrame&) = delete;
+    LastFrame& operator=(const LastFrame&) = delete;
+
+    std::optional<Picture> read() const
+    {
+        x_error_seen = false;
+        XImage* image = pixmap_ == 0 ? nullptr : XGetImage(display(), pixmap_, 0, 0, WIDTH, HEIGHT, AllPlanes, ZPixmap);
+        if (image == nullptr || x_error_seen) {
+            if (image != nullptr) {
+                XDestroyImage(image);
+            }
+            return std::nullopt;
+        }
+        Picture picture(WIDTH, HEIGHT);
+        for (int y = 0; y < HEIGHT; ++y) {
+            for (int x = 0; x < WIDTH; ++x) {
+                const unsigned long pixel = XGetPixel(image, x, y);
+                int rgb[3];
+                for (int channel = 0; channel < 3; ++channel) {
+                    const Channel& c = channels_[channel];
+                    rgb[channel] = c.values[(pixel & c.mask) >> c.shift];
+                }
+                picture.at(x, y) = {rgb[0], rgb[1], rgb[2]};
+            }
+        }
+        XDestroyImage(image);
+        return picture;
+    }
+
+private:
+    struct Channel {
+        unsigned long mask = 0;
+        int shift = 0;
+        std::vector<int> values;
+    };
+    Pixmap pixmap_ = 0;
+    Channel channels_[3];
+};
+
+// ---------------------------------------------------------------------------
+// The game under test.
+
+std::string milliseconds(Clock::duration span)
+{
+    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(span).count()) + " ms";
+}
+
+class GameWindow {
+public:
+    GameWindow()
+    {
+        std::vector<std::string> environment;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string text = *entry;
+            if (text.rfind("SDL_VIDEODRIVER=", 0) != 0 && text.rfind("SDL_AUDIODRIVER=", 0) != 0) {
+                environment.push_back(text);
+            }
+        }
+        // X or nothing: without a usable display SDL would fall back to
+        // drawing on the terminal. No sound card here.
+        environment.push_back("SDL_VIDEODRIVER=x11");
+        environment.push_back("SDL_AUDIODRIVER=dummy");
+        std::vector<char*> envp;
+        for (std::string& entry : environment) {
+            envp.push_back(entry.data());
+        }
+        envp.push_back(nullptr);
+        const char* program = NOUGHTS_EXECUTABLE;
+        pid_ = fork();
+        if (pid_ == 0) {
+            // The game reads images/ and sounds/ from the repo's root.
+            if (chdir(NOUGHTS_SOURCE_DIR) == 0) {
+                char* const argv[] = {const_cast<char*>(program), nullptr};
+                execve(program, argv, envp.data());
+            }
+            _exit(127);
+        }
+        const auto until = Clock::now() + SCREEN_DEADLINE;
+        while (window_ == 0 && Clock::now() < until && alive()) {
+            const Output found = run(std::string(XDOTOOL) + " search --pid " + std::to_string(pid_));
+            window_ = std::strtoul(found.text.c_str(), nullptr, 10);
+            if (window_ == 0) {
+                std::this_thread::sleep_for(20ms);
+            }
+        }
+    }
+    ~GameWindow()
+    {
+        if (alive()) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    GameWindow(const GameWindow&) = delete;
+    GameWindow& operator=(const GameWindow&) = delete;
+
+    Window window() const { return window_; }
+
+    bool alive()
+    {
+        if (!exit_status_ && pid_ > 0) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                exit_status_ = status;
+            }
+        }
+        return pid_ > 0 && !exit_status_;
+    }
+
+    // The wait status once the game has ended within the deadline.
+    std::optional<int> wait_for_exit(Clock::duration deadline = SCREEN_DEADLINE)
+    {
+        const auto until = Clock::now() + deadline;
+        while (alive() && Clock::now() < until) {
+            std::this_thread::sleep_for(5ms);
+        }
+        return exit_status_;
+    }
+
+    // xdotool moves the pointer relative to the window and clicks through
+    // XTEST, as a real mouse would.
+    void click(int x, int y, int button = 1) const
+    {
+        xdotool("mousemove --window " + std::to_string(window_) + " " + std::to_string(x) + " " +
+                std::to_string(y) + " click " + std::to_string(button));
+    }
+
+    // Somewhere on the cell's face; the offset lets a game try its edges too.
+    void click_cell(Cell c, int offset = FACE / 2) const { click(c.col * PITCH + offset, c.row * PITCH + offset); }
+
+    // With no window manager the keyboard follows the pointer, so it is put on the window first.
+    void press(const std::string& keys) const
+    {
+        xdotool("mousemove --window " + std::to_string(window_) + " 160 120 key " + keys);
+    }
+
+    void xdotool(const std::string& arguments) const { run(std::string(XDOTOOL) + " " + arguments); }
+
+    std::optional<Picture> screenshot() const
+    {
+        const Output shot = run(std::string(IMPORT) + " -window " + std::to_string(window_) + " -depth 8 ppm:-");
+        if (shot.status != 0) {
+            return std::nullopt;
+        }
+        return parse_ppm(shot.text);
+    }
+
+private:
+    pid_t pid_ = -1;
+    Window window_ = 0;
+    std::optional<int> exit_status_;
+};
+
+std::string describe_status(std::optional<int> status)
+{
+    if (!status) {
+        return "still running";
+    }
+    if (WIFEXITED(*status)) {
+        return "exit status " + std::to_string(WEXITSTATUS(*status));
+    }
+    return "killed by signal " + std::to_string(WTERMSIG(*status));
+}
+
+bool exited_with_zero(std::optional<int> status)
+{
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+}
+
+// Polls screenshots until the window shows the expected screen.
+testing::AssertionResult screen_becomes(const GameWindow& game, const Picture& expected, const std::string& what,
+                                        Clock::duration deadline = SCREEN_DEADLINE)
+{
+    const auto start = Clock::now();
+    std::string last = "no screenshot could be taken";
+    do {
+        if (const auto shot = game.screenshot()) {
+            if (shot->width != WIDTH || shot->height != HEIGHT) {
+                last = "the window is " + std::to_string(shot->width) + "x" + std::to_string(shot->height);
+                continue;
+            }
+            const Difference d = compare(*shot, expected);
+            if (d.count == 0) {
+                return testing::AssertionSuccess();
+            }
+            last = describe(d);
+        }
+        std::this_thread::sleep_for(10ms);
+    } while (Clock::now() - start < deadline);
+    return testing::AssertionFailure() << what << ": not shown within " << milliseconds(deadline) << ": " << last;
+}
+
+// For a click that must change nothing: the screen stays as it was.
+testing::AssertionResult screen_stays(const GameWindow& game, const Picture& expected, const std::string& what)
+{
+    const auto until = Clock::now() + SETTLE;
+    do {
+        const auto shot = game.screenshot();
+        if (!shot) {
+            return testing::AssertionFailure() << what << ": no screenshot could be taken";
+        }
+        const Difference d = compare(*shot, expected);
+        if (d.count != 0) {
+            return testing::AssertionFailure() << what << ": the screen changed: " << describe(d);
+        }
+    } while (Clock::now() < until);
+    return testing::AssertionSuccess();
+}
+
+// Whether a screenshot shows a picture, as the game blits it, at left, top.
+bool shows_at(const Picture& shot, const Picture& picture, int left, int top)
+{
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            if (!close_enough(shot.at(left + x, top + y), picture.at(x, y))) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Which mark a cell of a screenshot shows: 'x', 'o', '.' for the bare grid, '?' for none of them.
+char mark_shown(const Picture& shot, Cell c)
+{
+    const int left = c.col * PITCH;
+    const int top = c.row * PITCH;
+    for (const char candidate : {'x', 'o'}) {
+        if (shows_at(shot, asset(std::string(1, candidate)), left, top)) {
+            return candidate;
+        }
+    }
+    return compare(shot, asset("grid"), left, top, FACE, FACE).count == 0 ? '.' : '?';
+}
+
+Board board_shown(const Picture& shot)
+{
+    Board board = EMPTY_BOARD;
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            mark(board, {row, col}) = mark_shown(shot, {row, col});
+        }
+    }
+    return board;
+}
+
+int count_of(const Board& board, char m)
+{
+    return static_cast<int>(std::count(board.begin(), board.end(), m));
+}
+
+// Waits for the computer's nought: the status back at turn_x, one nought more.
+std::optional<Board> wait_for_reply(const GameWindow& game, int noughts_before)
+{
+    const auto until = Clock::now() + REPLY_DEADLINE;
+    while (Clock::now() < until) {
+        if (const auto shot = game.screenshot()) {
+            const Board board = board_shown(*shot);
+            if (shows_at(*shot, asset("turn_x"), PANEL_X, STATUS_Y) && count_of(board, 'o') == noughts_before + 1) {
+                return board;
+            }
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return std::nullopt;
+}
+
+class EndToEnd : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(display(), nullptr) << "no X display: run this under xvfb-run";
+        XSetErrorHandler(note_x_error);
+        ASSERT_NE(game_.window(), 0u) << "the game's window never appeared";
+        ASSERT_TRUE(screen_becomes(game_, opening_screen(), "the opening screen"));
+    }
+
+    // Clicks a mode button and waits for that mode's new game.
+    void start(Mode mode)
+    {
+        game_.click(PANEL_X + PANEL_WIDTH / 2, mode == Mode::one_player ? BUTTON_1P_Y + 20 : BUTTON_2P_Y + 20);
+        ASSERT_TRUE(screen_becomes(game_, playing_screen(mode, EMPTY_BOARD, 'x'), "a new game"));
+    }
+
+    void quit_with_escape()
+    {
+        game_.press("Escape");
+        const auto status = game_.wait_for_exit();
+        EXPECT_TRUE(exited_with_zero(status)) << "after Escape: " << describe_status(status);
+    }
+
+    GameWindow game_;
+};
+
+// ---------------------------------------------------------------------------
+
+TEST_F(EndToEnd, OpeningScreenIgnoresAllButTheModeButtons)
+{
+    XWindowAttributes attributes;
+    ASSERT_NE(XGetWindowAttributes(display(), game_.window(), &attributes), 0);
+    EXPECT_EQ(attributes.width, WIDTH);
+    EXPECT_EQ(attributes.height, HEIGHT);
+
+    // The title, the status area and the grid before any game.
+    game_.click(PANEL_X + 40, 60);
+    game_.click(PANEL_X + 40, STATUS_Y + 20);
+    game_.click(PANEL_X, BUTTON_1P_Y - 1);
+    game_.click(PANEL_X + 79, STATUS_Y);
+    game_.click_cell({1, 1});
+    game_.click_cell({2, 0}, 0);
+    EXPECT_TRUE(screen_stays(game_, opening_screen(), "clicks outside the mode buttons"));
+    quit_with_escape();
+}
+
+// Each button's whole area, with any mouse button, and switching between modes.
+TEST_F(EndToEnd, EachModeButtonShowsItsNewGame)
+{
+    struct ButtonClick {
+        int x;
+        int y;
+        int button;
+        Mode mode;
+    };
+    const ButtonClick clicks[] = {
+        {PANEL_X, BUTTON_1P_Y, 1, Mode::one_player},
+        {PANEL_X + 79, BUTTON_2P_Y + 39, 3, Mode::two_player},
+        {PANEL_X + 60, BUTTON_2P_Y - 1, 2, Mode::one_player},
+        {PANEL_X + 10, BUTTON_2P_Y, 1, Mode::two_player},
+    };
+    for (const ButtonClick& c : clicks) {
+        game_.click(c.x, c.y, c.button);
+        EXPECT_TRUE(screen_becomes(game_, playing_screen(c.mode, EMPTY_BOARD, 'x'),
+                                   "after button " + std::to_string(c.button) + " at (" + std::to_string(c.x) +
+                                       "," + std::to_string(c.y) + ")"));
+    }
+    quit_with_escape();
+}
+
+// A two-player game from its first move to its result, then a fresh game.
+struct ScriptedGame {
+    const char* name;
+    std::vector<Cell> clicks;  // a click on a taken cell must change nothing
+    std::string result;        // the status picture at the end
+    std::vector<Cell> line;    // the winning line, left unshaded
+    Cell late_click;           // a grid click after the result, ignored
+    Mode next_mode;            // the mode button clicked at the end
+};
+
+void PrintTo(const ScriptedGame& game, std::ostream* out)
+{
+    *out << game.name;
+}
+
+class TwoPlayerGame : public EndToEnd, public testing::WithParamInterface<ScriptedGame> {};
+
+TEST_P(TwoPlayerGame, PlaysToItsResultAndAModeClickStartsAfresh)
+{
+    const ScriptedGame& script = GetParam();
+    start(Mode::two_player);
+    Board board = EMPTY_BOARD;
+    char to_move = 'x';
+    // Clicks land at a face's middle, its first pixel and its last.
+    const int offsets[] = {FACE / 2, 0, FACE - 1};
+    for (std::size_t i = 0; i < script.clicks.size(); ++i) {
+        const Cell cell = script.clicks[i];
+        game_.click_cell(cell, offsets[i % 3]);
+        std::ostringstream what;
+        what << "after click " << i + 1 << " at " << cell;
+        if (mark(board, cell) != '.') {
+            ASSERT_TRUE(screen_stays(game_, playing_screen(Mode::two_player, board, to_move), what.str()));
+            continue;
+        }
+        mark(board, cell) = to_move;
+        to_move = to_move == 'x' ? 'o' : 'x';
+        const bool last = i + 1 == script.clicks.size();
+        const Picture expected =
+            last ? result_screen(board, script.result, script.line) : playing_screen(Mode::two_player, board, to_move);
+        ASSERT_TRUE(screen_becomes(game_, expected, what.str()));
+    }
+
+    game_.click_cell(script.late_click);
+    EXPECT_TRUE(screen_stays(game_, result_screen(board, script.result, script.line), "a grid click after the result"));
+    start(script.next_mode);
+    quit_with_escape();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Games, TwoPlayerGame,
+    testing::Values(
+        ScriptedGame{"crosses_take_the_top_row",
+                     {{0, 0}, {1, 0}, {0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 2}},
+                     "win_x",
+                     {{0, 0}, {0, 1}, {0, 2}},
+                     {2, 2},
+                     Mode::one_player},
+        ScriptedGame{"noughts_take_the_rising_diagonal",
+                     {{0, 0}, {1, 1}, {0, 1}, {0, 2}, {1, 0}, {2, 0}},
+                     "win_o",
+                     {{2, 0}, {1, 1}, {0, 2}},
+                     {2, 1},
+                     Mode::two_player},
+        ScriptedGame{"a_full_board_with_no_line",
+                     {{0, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 0}, {1, 2}, {2, 1}, {2, 0}, {2, 2}},
+                     "win_draw",
+                     {},
+                     {1, 1},
+                     Mode::two_player}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The computer's first nought is random; the second cross then makes a real
+// threat whatever it was, and the computer must block it.
+TEST_F(EndToEnd, ComputerBlocksAThreatOfCrosses)
+{
+    start(Mode::one_player);
+    Board board = EMPTY_BOARD;
+    mark(board, {0, 0}) = 'x';
+    const auto clicked = Clock::now();
+    game_.click_cell({0, 0});
+    ASSERT_TRUE(screen_becomes(game_, playing_screen(Mode::one_player, board, 'o'),
+                               "the cross, while the computer thinks"));
+    const auto first = wait_for_reply(game_, 0);
+    ASSERT_TRUE(first) << "no nought within " << milliseconds(REPLY_DEADLINE);
+    const auto pause = Clock::now() - clicked;
+    EXPECT_GE(pause, PAUSE_MIN) << "the reply came after " << milliseconds(pause);
+    EXPECT_EQ(count_of(*first, 'x'), 1) << "board shown: " << *first;
+    board = *first;
+    ASSERT_TRUE(screen_becomes(game_, playing_screen(Mode::one_player, board, 'x'), "the first reply"));
+    const auto nought = static_cast<int>(board.find('o'));
+    std::cout << "the computer's first nought is at (" << nought / 3 << "," << nought % 3 << ")\n";
+
+    // Along the top row if the nought is not on it, else down the left column.
+    const bool row_free = nought / 3 != 0;
+    const Cell second = row_free ? Cell{0, 1} : Cell{1, 0};
+    const Cell threat = row_free ? Cell{0, 2} : Cell{2, 0};
+    game_.click_cell(second);
+    mark(board, second) = 'x';
+    const auto reply = wait_for_reply(game_, 1);
+    ASSERT_TRUE(reply) << "no second nought within " << milliseconds(REPLY_DEADLINE);
+    Board expected = board;
+    mark(expected, threat) = 'o';
+    EXPECT_EQ(*reply, expected) << "crosses at (0,0) and " << second << " threaten " << threat;
+    EXPECT_TRUE(screen_becomes(game_, playing_screen(Mode::one_player, expected, 'x'), "the block"));
+    quit_with_escape();
+}
+
+// A way to quit given during the computer's pause waits in the queue: the
+// game stays up through the pause, draws its reply, and only then ends.
+struct QuitRequest {
+    const char* name;
+    void (*give)(const GameWindow& game);
+};
+
+void PrintTo(const QuitRequest& request, std::ostream* out)
+{
+    *out << request.name;
+}
+
+class QuitDuringPause : public EndToEnd, public testing::WithParamInterface<QuitRequest> {};
+
+TEST_P(QuitDuringPause, TakesEffectOnlyAfterTheReplyIsDrawn)
+{
+    start(Mode::one_player);
+    LastFrame frame(game_.window());
+    const auto before = frame.read();
+    ASSERT_TRUE(before) << "the window's pixmap cannot be read";
+    const Difference d = compare(*before, playing_screen(Mode::one_player, EMPTY_BOARD, 'x'));
+    ASSERT_EQ(d.count, 0) << "the window's pixmap does not show the new game: " << describe(d);
+
+    const Cell cross{1, 1};
+    const auto clicked = Clock::now();
+    game_.click_cell(cross);
+    GetParam().give(game_);
+    EXPECT_TRUE(game_.alive()) << "ended at once: the request was not held back during the pause";
+    const auto status = game_.wait_for_exit();
+    const auto lasted = Clock::now() - clicked;
+    EXPECT_TRUE(exited_with_zero(status)) << describe_status(status);
+    EXPECT_GE(lasted, PAUSE_MIN) << "ended " << milliseconds(lasted) << " after the cross";
+
+    const auto last = frame.read();
+    ASSERT_TRUE(last) << "the last frame cannot be read";
+    Board board = board_shown(*last);
+    EXPECT_EQ(mark(board, cross), 'x') << "last frame's board: " << board;
+    EXPECT_EQ(count_of(board, 'o'), 1) << "last frame's board: " << board;
+    EXPECT_EQ(count_of(board, '.'), 7) << "last frame's board: " << board;
+    const Difference shown = compare(*last, playing_screen(Mode::one_player, board, 'x'));
+    EXPECT_EQ(shown.count, 0) << "the last frame is not the reply: " << describe(shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, QuitDuringPause,
+    testing::Values(QuitRequest{"escape", [](const GameWindow& g) { g.press("Escape"); }},
+                    QuitRequest{"close_request", [](const GameWindow& g) { send_close_request(g.window()); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Escape with or without modifiers, or the close request, ends the game at once.
+class Quitting : public EndToEnd, public testing::WithParamInterface<QuitRequest> {};
+
+TEST_P(Quitting, EndsWithStatusZero)
+{
+    start(Mode::two_player);
+    game_.click_cell({2, 2});
+    Board board = EMPTY_BOARD;
+    mark(board, {2, 2}) = 'x';
+    ASSERT_TRUE(screen_becomes(game_, playing_screen(Mode::two_player, board, 'o'), "a first cross"));
+    GetParam().give(game_);
+    const auto status = game_.wait_for_exit();
+    EXPECT_TRUE(exited_with_zero(status)) << describe_status(status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, Quitting,
+    testing::Values(QuitRequest{"escape", [](const GameWindow& g) { g.press("Escape"); }},
+                    QuitRequest{"shift_escape", [](const GameWindow& g) { g.press("shift+Escape"); }},
+                    QuitRequest{"ctrl_alt_escape", [](const GameWindow& g) { g.press("ctrl+alt+Escape"); }},
+                    QuitRequest{"close_request", [](const GameWindow& g) { send_close_request(g.window()); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

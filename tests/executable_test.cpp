@@ -1,0 +1,669 @@
+// The real executable in scratch folders: start-up failures, the silent branch, and quitting by signal.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// Start-up takes tens of milliseconds; the deadline only catches a hang.
+constexpr auto EXIT_DEADLINE = 10s;
+// How long a started game must keep running, silent, to count as running.
+constexpr auto STAYS_UP = 500ms;
+
+// The pictures and sounds in the order the game loads them, with the label
+// each failure names. The buttons' labels are not their file names.
+struct Asset {
+    const char* file;
+    const char* label;
+};
+
+constexpr Asset PICTURES[] = {
+    {"grid.bmp", "grid.bmp"},
+    {"x.bmp", "x.bmp"},
+    {"o.bmp", "o.bmp"},
+    {"title.bmp", "title.bmp"},
+    {"turn_x.bmp", "turn_x.bmp"},
+    {"turn_o.bmp", "turn_o.bmp"},
+    {"win_x.bmp", "win_x.bmp"},
+    {"win_o.bmp", "win_o.bmp"},
+    {"win_draw.bmp", "win_draw.bmp"},
+    {"start_1ply.bmp", "win_start_1ply.bmp"},
+    {"start_2ply.bmp", "win_start_2ply.bmp"},
+};
+
+constexpr Asset SOUNDS[] = {
+    {"intro.wav", "intro.wav"},
+    {"x.wav", "x.wav"},
+    {"o.wav", "o.wav"},
+    {"badspot.wav", "badspot.wav"},
+    {"win.wav", "win.wav"},
+    {"draw.wav", "draw.wav"},
+    {"start.wav", "start.wav"},
+};
+
+// Short names in test listings rather than the bytes of the record.
+void PrintTo(const Asset& asset, std::ostream* out)
+{
+    *out << asset.file;
+}
+
+std::string test_name_of(const char* file)
+{
+    std::string name;
+    for (const char* c = file; *c != '\0'; ++c) {
+        name += std::isalnum(static_cast<unsigned char>(*c)) != 0 ? *c : '_';
+    }
+    return name;
+}
+
+// A folder of its own for each run, holding a copy of the repo's assets, so
+// runs in parallel never see each other's damage.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/noughts-exec-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) {
+            ADD_FAILURE() << "mkdtemp " << pattern << ": " << std::strerror(errno);
+            return;
+        }
+        path_ = pattern;
+        copy_assets("images", PICTURES);
+        copy_assets("sounds", SOUNDS);
+    }
+    ~ScratchFolder()
+    {
+        if (!path_.empty()) {
+            std::error_code ignored;
+            fs::remove_all(path_, ignored);
+        }
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const fs::path& path() const { return path_; }
+    fs::path file(const std::string& relative) const { return path_ / relative; }
+
+    void remove(const std::string& relative) const { fs::remove_all(file(relative)); }
+
+    void write(const std::string& relative, const std::string& content) const
+    {
+        fs::remove_all(file(relative));
+        std::ofstream(file(relative), std::ios::binary) << content;
+    }
+
+    std::string read(const std::string& relative) const
+    {
+        std::ifstream in(file(relative), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+private:
+    template <std::size_t N>
+    void copy_assets(const char* folder, const Asset (&assets)[N])
+    {
+        fs::create_directory(path_ / folder);
+        for (const Asset& asset : assets) {
+            const fs::path source = fs::path(NOUGHTS_SOURCE_DIR) / folder / asset.file;
+            std::error_code error;
+            fs::copy_file(source, path_ / folder / asset.file, error);
+            if (error) {
+                ADD_FAILURE() << "cannot copy the repo's " << folder << "/" << asset.file << ": "
+                              << error.message();
+            }
+        }
+    }
+
+    fs::path path_;
+};
+
+// Changes to the test's own environment for a child: a value, or nullopt to
+// remove the variable.
+using EnvironmentChanges = std::map<std::string, std::optional<std::string>>;
+
+// Both SDL drivers set to their dummies: no display, no sound card.
+EnvironmentChanges headless()
+{
+    return {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
+}
+
+// SDL left to find a sound device by itself, with every way it could reach
+// one on a developer's machine pointed at nothing, so that no device is
+// found anywhere.
+EnvironmentChanges no_sound_device(const ScratchFolder& folder)
+{
+    return {{"SDL_VIDEODRIVER", "dummy"},
+            {"SDL_AUDIODRIVER", std::nullopt},
+            {"AUDIODEV", folder.file("no-such-device").string()},
+            {"PULSE_SERVER", "unix:" + folder.file("no-such-socket").string()}};
+}
+
+std::vector<std::string> child_environment(const EnvironmentChanges& changes)
+{
+    std::vector<std::string> result;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        if (changes.count(text.substr(0, text.find('='))) == 0) {
+            result.push_back(text);
+        }
+    }
+    for (const auto& [name, value] : changes) {
+        if (value) {
+            result.push_back(name + "=" + *value);
+        }
+    }
+    return result;
+}
+
+struct Ending {
+    bool timed_out = false;
+    int wait_status = 0;
+    std::string out;
+    std::string err;
+
+    bool exited_with(int code) const
+    {
+        return !timed_out && WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == code;
+    }
+};
+
+std::string describe(const Ending& ending)
+{
+    std::ostringstream text;
+    if (ending.timed_out) {
+        text << "still running after the deadline (killed)";
+    } else if (WIFEXITED(ending.wait_status)) {
+        text << "exit status " << WEXITSTATUS(ending.wait_status);
+    } else if (WIFSIGNALED(ending.wait_status)) {
+        text << "killed by signal " << WTERMSIG(ending.wait_status) << " (" << strsignal(WTERMSIG(ending.wait_status))
+             << ")";
+    }
+    text << "\n  stdout: \"" << ending.out << "\"\n  stderr: \"" << ending.err << "\"";
+    return text.str();
+}
+
+// The game started in a folder, its standard output and error read as they
+// come so that neither pipe can fill up and stall it.
+class Game {
+public:
+    Game(const ScratchFolder& folder, const EnvironmentChanges& changes)
+    {
+        int out_pipe[2];
+        int err_pipe[2];
+        if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "pipe2: " << std::strerror(errno);
+            return;
+        }
+        const std::vector<std::string> environment = child_environment(changes);
+        std::vector<char*> envp;
+        for (const std::string& entry : environment) {
+            envp.push_back(const_cast<char*>(entry.c_str()));
+        }
+        envp.push_back(nullptr);
+        const std::string directory = folder.path().string();
+        const char* program = NOUGHTS_EXECUTABLE;
+
+        pid_ = fork();
+        if (pid_ == 0) {
+            // Whoever started the tests may have left SIGINT ignored or
+            // signals blocked; SDL keeps an ignored SIGINT ignored, so the
+            // game would never see it.
+            (void)signal(SIGINT, SIG_DFL);
+            (void)signal(SIGTERM, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
+            dup2(out_pipe[1], STDOUT_FILENO);
+            dup2(err_pipe[1], STDERR_FILENO);
+            if (chdir(directory.c_str()) == 0) {
+                char* const argv[] = {const_cast<char*>(program), nullptr};
+                execve(program, argv, envp.data());
+            }
+            _exit(127);
+        }
+        close(out_pipe[1]);
+        close(err_pipe[1]);
+        out_fd_ = out_pipe[0];
+        err_fd_ = err_pipe[0];
+        if (pid_ < 0) {
+            ADD_FAILURE() << "fork: " << std::strerror(errno);
+        }
+    }
+
+    ~Game()
+    {
+        if (running()) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        for (int fd : {out_fd_, err_fd_}) {
+            if (fd >= 0) {
+                close(fd);
+            }
+        }
+    }
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    // Reads what the game writes for a while; false once it has ended.
+    bool keeps_running_for(Clock::duration span)
+    {
+        const auto until = Clock::now() + span;
+        while (Clock::now() < until) {
+            if (!running()) {
+                return false;
+            }
+            drain(10);
+        }
+        return running();
+    }
+
+    // Whether SDL has put in its handlers that turn SIGINT and SIGTERM into a
+    // quit event; a signal before that would simply kill the game.
+    bool catches_quit_signals() const
+    {
+        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("SigCgt:", 0) == 0) {
+                const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+                const unsigned long long wanted = (1ULL << (SIGINT - 1)) | (1ULL << (SIGTERM - 1));
+                return (caught & wanted) == wanted;
+            }
+        }
+        return false;
+    }
+
+    bool wait_until_catching_quit_signals()
+    {
+        const auto until = Clock::now() + EXIT_DEADLINE;
+        while (Clock::now() < until && running()) {
+            if (catches_quit_signals()) {
+                return true;
+            }
+            drain(5);
+        }
+        return false;
+    }
+
+    void send(int signal_number) const { kill(pid_, signal_number); }
+
+    Ending wait_for_end()
+    {
+        const auto until = Clock::now() + EXIT_DEADLINE;
+        while (running() && Clock::now() < until) {
+            drain(10);
+        }
+        if (running()) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &wait_status_, 0);
+            ended_ = true;
+            ending_.timed_out = true;
+        }
+        // The pipes close with the process; read what is left up to the end.
+        const auto drained_by = Clock::now() + 1s;
+        while (drain(100) && Clock::now() < drained_by) {
+        }
+        ending_.wait_status = wait_status_;
+        return ending_;
+    }
+
+    const std::string& err_so_far() const { return ending_.err; }
+    const std::string& out_so_far() const { return ending_.out; }
+
+private:
+    bool running()
+    {
+        if (ended_ || pid_ <= 0) {
+            return false;
+        }
+        if (waitpid(pid_, &wait_status_, WNOHANG) == pid_) {
+            ended_ = true;
+        }
+        return !ended_;
+    }
+
+    // Waits up to timeout_ms for output; false once both pipes are at their end.
+    bool drain(int timeout_ms)
+    {
+        pollfd fds[] = {{out_fd_, POLLIN, 0}, {err_fd_, POLLIN, 0}};
+        int* const owners[] = {&out_fd_, &err_fd_};
+        std::string* const sinks[] = {&ending_.out, &ending_.err};
+        if (poll(fds, 2, timeout_ms) > 0) {
+            for (int i = 0; i < 2; ++i) {
+                if (fds[i].fd < 0 || fds[i].revents == 0) {
+                    continue;
+                }
+                char buffer[4096];
+                const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+                if (got > 0) {
+                    sinks[i]->append(buffer, static_cast<std::size_t>(got));
+                } else {
+                    close(fds[i].fd);
+                    *owners[i] = -1;
+                }
+            }
+        }
+        return out_fd_ >= 0 || err_fd_ >= 0;
+    }
+
+    pid_t pid_ = -1;
+    int out_fd_ = -1;
+    int err_fd_ = -1;
+    bool ended_ = false;
+    int wait_status_ = 0;
+    Ending ending_;
+};
+
+Ending run_to_end(const ScratchFolder& folder, const EnvironmentChanges& changes)
+{
+    Game game(folder, changes);
+    return game.wait_for_end();
+}
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The one line of a start-up failure: the label, then SDL's own words.
+testing::AssertionResult fails_naming(const Ending& ending, const std::string& label)
+{
+    const std::string prefix = "Error: " + label + ": ";
+    const bool one_line = ending.err.size() > prefix.size() && ending.err.rfind(prefix, 0) == 0 &&
+                          ending.err.find('\n') == ending.err.size() - 1;
+    if (ending.exited_with(1) && ending.out.empty() && one_line) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "expected exit status 1 and the single line \"" << prefix
+                                       << "<SDL's reason>\"\n  got: " << describe(ending);
+}
+
+// ---------------------------------------------------------------------------
+// A missing picture or sound: the first one missing, in load order, with
+// SDL's words for a file that is not there.
+
+class MissingPicture : public testing::TestWithParam<Asset> {};
+
+TEST_P(MissingPicture, IsReportedWithItsLabelAndStatusOne)
+{
+    ScratchFolder folder;
+    folder.remove(std::string("images/") + GetParam().file);
+    const Ending ending = run_to_end(folder, headless());
+    const std::string expected =
+        std::string("Error: ") + GetParam().label + ": Couldn't open images/" + GetParam().file + "\n";
+    EXPECT_TRUE(ending.exited_with(1)) << describe(ending);
+    EXPECT_EQ(ending.err, expected);
+    EXPECT_EQ(ending.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(EachOfTheEleven, MissingPicture, testing::ValuesIn(PICTURES),
+                         [](const auto& info) { return test_name_of(info.param.file); });
+
+class MissingSound : public testing::TestWithParam<Asset> {};
+
+TEST_P(MissingSound, IsReportedWithItsLabelAndStatusOne)
+{
+    ScratchFolder folder;
+    folder.remove(std::string("sounds/") + GetParam().file);
+    const Ending ending = run_to_end(folder, headless());
+    const std::string expected = std::string("Error: ") + GetParam().label + ": Mix_LoadWAV_RW with NULL src\n";
+    EXPECT_TRUE(ending.exited_with(1)) << describe(ending);
+    EXPECT_EQ(ending.err, expected);
+    EXPECT_EQ(ending.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(EachOfTheSeven, MissingSound, testing::ValuesIn(SOUNDS),
+                         [](const auto& info) { return test_name_of(info.param.file); });
+
+struct SeveralMissing {
+    const char* name;
+    std::vector<std::string> removed;
+    std::string expected_line;
+};
+
+void PrintTo(const SeveralMissing& missing, std::ostream* out)
+{
+    *out << missing.name;
+}
+
+class SeveralMissingAssets : public testing::TestWithParam<SeveralMissing> {};
+
+TEST_P(SeveralMissingAssets, OnlyTheFirstInLoadOrderIsReported)
+{
+    ScratchFolder folder;
+    for (const std::string& relative : GetParam().removed) {
+        folder.remove(relative);
+    }
+    const Ending ending = run_to_end(folder, headless());
+    EXPECT_TRUE(ending.exited_with(1)) << describe(ending);
+    EXPECT_EQ(ending.err, GetParam().expected_line + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SeveralMissingAssets,
+    testing::Values(
+        // Removed out of load order, so a game that reports the last it met fails.
+        SeveralMissing{"three_pictures",
+                       {"images/start_2ply.bmp", "images/win_o.bmp", "images/title.bmp"},
+                       "Error: title.bmp: Couldn't open images/title.bmp"},
+        SeveralMissing{"every_picture", {"images"}, "Error: grid.bmp: Couldn't open images/grid.bmp"},
+        SeveralMissing{"a_button_and_every_sound",
+                       {"sounds", "images/start_1ply.bmp"},
+                       "Error: win_start_1ply.bmp: Couldn't open images/start_1ply.bmp"},
+        SeveralMissing{"two_sounds", {"sounds/start.wav", "sounds/badspot.wav"},
+                       "Error: badspot.wav: Mix_LoadWAV_RW with NULL src"},
+        SeveralMissing{"every_sound", {"sounds"}, "Error: intro.wav: Mix_LoadWAV_RW with NULL src"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Damaged files in place of an asset. SDL 1.2 checks every read of a BMP or a
+// WAV, so each of these, down to a picture one byte short, is refused with an
+// error of SDL's own; none of them lets the game start.
+
+struct Damage {
+    const char* name;
+    // Makes the damaged file at a path from the intact content.
+    void (*apply)(const ScratchFolder& folder, const std::string& relative, const std::string& intact);
+};
+
+void PrintTo(const Damage& damage, std::ostream* out)
+{
+    *out << damage.name;
+}
+
+// A BMP's file header and info header together.
+constexpr std::size_t BMP_HEADERS = 54;
+
+const Damage PICTURE_DAMAGE[] = {
+    {"empty_file", [](const ScratchFolder& f, const std::string& p, const std::string&) { f.write(p, ""); }},
+    {"header_cut_short",
+     [](const ScratchFolder& f, const std::string& p, const std::string& intact) { f.write(p, intact.substr(0, 30)); }},
+    {"headers_only",
+     [](const ScratchFolder& f, const std::string& p, const std::string& intact) {
+         f.write(p, intact.substr(0, BMP_HEADERS));
+     }},
+    {"half_the_pixels",
+     [](const ScratchFolder& f, const std::string& p, const std::string& intact) {
+         f.write(p, intact.substr(0, BMP_HEADERS + (intact.size() - BMP_HEADERS) / 2));
+     }},
+    {"last_byte_missing",
+     [](const ScratchFolder& f, const std::string& p, const std::string& intact) {
+         f.write(p, intact.substr(0, intact.size() - 1));
+     }},
+    {"text", [](const ScratchFolder& f, const std::string& p, const std::string&) { f.write(p, "not a picture\n"); }},
+    {"a_folder",
+     [](const ScratchFolder& f, const std::string& p, const std::string&) {
+         f.remove(p);
+         fs::create_directory(f.file(p));
+     }},
+};
+
+const Damage SOUND_DAMAGE[] = {
+    {"empty_file", [](const ScratchFolder& f, const std::string& p, const std::string&) { f.write(p, ""); }},
+    {"header_cut_short",
+     [](const ScratchFolder& f, const std::string& p, const std::string& intact) { f.write(p, intact.substr(0, 20)); }},
+    {"text", [](const ScratchFolder& f, const std::string& p, const std::string&) { f.write(p, "not a sound\n"); }},
+    {"a_folder",
+     [](const ScratchFolder& f, const std::string& p, const std::string&) {
+         f.remove(p);
+         fs::create_directory(f.file(p));
+     }},
+};
+
+// The first asset and the last, whose label differs from its file name.
+constexpr Asset DAMAGED_PICTURES[] = {PICTURES[0], PICTURES[10]};
+constexpr Asset DAMAGED_SOUNDS[] = {SOUNDS[0], SOUNDS[6]};
+
+using DamageCase = std::tuple<Damage, Asset>;
+
+std::string damage_case_name(const testing::TestParamInfo<DamageCase>& info)
+{
+    return std::string(std::get<0>(info.param).name) + "_" + test_name_of(std::get<1>(info.param).file);
+}
+
+class DamagedPicture : public testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedPicture, GivesOneErrorLineNamingItsLabel)
+{
+    const auto& [damage, asset] = GetParam();
+    ScratchFolder folder;
+    const std::string relative = std::string("images/") + asset.file;
+    damage.apply(folder, relative, folder.read(relative));
+    EXPECT_TRUE(fails_naming(run_to_end(folder, headless()), asset.label));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedPicture,
+                         testing::Combine(testing::ValuesIn(PICTURE_DAMAGE), testing::ValuesIn(DAMAGED_PICTURES)),
+                         damage_case_name);
+
+class DamagedSound : public testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedSound, GivesOneErrorLineNamingItsLabel)
+{
+    const auto& [damage, asset] = GetParam();
+    ScratchFolder folder;
+    const std::string relative = std::string("sounds/") + asset.file;
+    damage.apply(folder, relative, folder.read(relative));
+    EXPECT_TRUE(fails_naming(run_to_end(folder, headless()), asset.label));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedSound,
+                         testing::Combine(testing::ValuesIn(SOUND_DAMAGE), testing::ValuesIn(DAMAGED_SOUNDS)),
+                         damage_case_name);
+
+// ---------------------------------------------------------------------------
+// The devices.
+
+TEST(Devices, NoVideoDeviceIsReportedBySdlInit)
+{
+    ScratchFolder folder;
+    EnvironmentChanges changes = headless();
+    changes["SDL_VIDEODRIVER"] = "no-such-driver";
+    const Ending ending = run_to_end(folder, changes);
+    EXPECT_TRUE(ending.exited_with(1)) << describe(ending);
+    EXPECT_EQ(ending.err, "Error: SDL_Init: No available video device\n");
+}
+
+TEST(Devices, NoSoundDeviceIsReportedByTheMixer)
+{
+    ScratchFolder folder;
+    const Ending ending = run_to_end(folder, no_sound_device(folder));
+    EXPECT_TRUE(ending.exited_with(1)) << describe(ending);
+    EXPECT_EQ(ending.out, "");
+    // ALSA writes its own complaints to standard error while SDL probes it;
+    // the game's one line comes after them.
+    std::vector<std::string> lines = lines_of(ending.err);
+    ASSERT_FALSE(lines.empty()) << describe(ending);
+    EXPECT_EQ(lines.back(), "Error: Mix_OpenAudio: No available audio device") << describe(ending);
+    lines.pop_back();
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.rfind("ALSA lib ", 0), 0u) << "a line before the error that is not ALSA's: " << line;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// A game that has started: it runs without a word until a signal ends it.
+
+testing::AssertionResult starts_and_keeps_running(Game& game)
+{
+    if (!game.wait_until_catching_quit_signals()) {
+        return testing::AssertionFailure() << "never got as far as SDL's signal handlers: "
+                                           << describe(game.wait_for_end());
+    }
+    if (!game.keeps_running_for(STAYS_UP) || !game.err_so_far().empty() || !game.out_so_far().empty()) {
+        return testing::AssertionFailure() << "did not keep running silently for "
+                                           << std::chrono::milliseconds(STAYS_UP).count()
+                                           << " ms: " << describe(game.wait_for_end());
+    }
+    return testing::AssertionSuccess();
+}
+
+class QuitSignal : public testing::TestWithParam<int> {};
+
+TEST_P(QuitSignal, EndsAGameWithSoundWithStatusZero)
+{
+    ScratchFolder folder;
+    Game game(folder, headless());
+    ASSERT_TRUE(starts_and_keeps_running(game));
+    game.send(GetParam());
+    const Ending ending = game.wait_for_end();
+    EXPECT_TRUE(ending.exited_with(0)) << describe(ending);
+    EXPECT_EQ(ending.err, "");
+    EXPECT_EQ(ending.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, QuitSignal, testing::Values(SIGTERM, SIGINT),
+                         [](const auto& info) { return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT"); });
+
+// When SDL's audio subsystem itself will not start, the game plays silently
+// and never looks for its sounds. The preload makes SDL_Init refuse audio;
+// with no sound device reachable as well, any attempt to open the mixer
+// anyway would end the game with an error.
+TEST(SilentBranch, RunsWithoutASoundsFolderUntilSigterm)
+{
+    ScratchFolder folder;
+    folder.remove("sounds");
+    EnvironmentChanges changes = no_sound_device(folder);
+    changes["LD_PRELOAD"] = SILENT_AUDIO_LIBRARY;
+    // A sanitized game wants its runtime first among the loaded libraries.
+    const char* asan_options = std::getenv("ASAN_OPTIONS");
+    changes["ASAN_OPTIONS"] = std::string(asan_options != nullptr ? asan_options : "") + ":verify_asan_link_order=0";
+    Game game(folder, changes);
+    ASSERT_TRUE(starts_and_keeps_running(game));
+    game.send(SIGTERM);
+    const Ending ending = game.wait_for_end();
+    EXPECT_TRUE(ending.exited_with(0)) << describe(ending);
+    EXPECT_EQ(ending.err, "");
+    EXPECT_EQ(ending.out, "");
+}
+
+}  // namespace
