@@ -34,5 +34,6 @@ target_compile_definitions(e2e_test PRIVATE
   IMPORT="${IMPORT}")
 add_dependencies(e2e_test noughts)
 # One X server of its own for the whole binary, its cases one after another in it.
-add_test(NAME e2e COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" $<TARGET_FILE:e2e_test>)
-set_tests_properties(e2e PROPERTIES TIMEOUT 120)
+# Two xvfb-run -a started at once can pick the same display, hence the lock.
+add_test(NAME e2e COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24 -noreset" $<TARGET_FILE:e2e_test>)
+set_tests_properties(e2e PROPERTIES TIMEOUT 120 RESOURCE_LOCK xvfb_run)
