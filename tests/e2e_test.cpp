@@ -505,6 +505,8 @@ public:
         const char* program = NOUGHTS_EXECUTABLE;
         pid_ = fork();
         if (pid_ == 0) {
+            // SDL leaves an interrupt that its parent ignored ignored.
+            signal(SIGINT, SIG_DFL);
             // The game reads images/ and sounds/ from the repo's root.
             if (chdir(NOUGHTS_SOURCE_DIR) == 0) {
                 char* const argv[] = {const_cast<char*>(program), nullptr};
@@ -572,6 +574,8 @@ public:
     }
 
     void xdotool(const std::string& arguments) const { run(std::string(XDOTOOL) + " " + arguments); }
+
+    void send(int signal_number) const { kill(pid_, signal_number); }
 
     std::optional<Picture> screenshot() const
     {
@@ -926,7 +930,9 @@ TEST_P(QuitDuringPause, TakesEffectOnlyAfterTheReplyIsDrawn)
 INSTANTIATE_TEST_SUITE_P(
     Requests, QuitDuringPause,
     testing::Values(QuitRequest{"escape", [](const GameWindow& g) { g.press("Escape"); }},
-                    QuitRequest{"close_request", [](const GameWindow& g) { send_close_request(g.window()); }}),
+                    QuitRequest{"close_request", [](const GameWindow& g) { send_close_request(g.window()); }},
+                    QuitRequest{"sigterm", [](const GameWindow& g) { g.send(SIGTERM); }},
+                    QuitRequest{"sigint", [](const GameWindow& g) { g.send(SIGINT); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Escape with or without modifiers, or the close request, ends the game at once.
@@ -949,7 +955,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(QuitRequest{"escape", [](const GameWindow& g) { g.press("Escape"); }},
                     QuitRequest{"shift_escape", [](const GameWindow& g) { g.press("shift+Escape"); }},
                     QuitRequest{"ctrl_alt_escape", [](const GameWindow& g) { g.press("ctrl+alt+Escape"); }},
-                    QuitRequest{"close_request", [](const GameWindow& g) { send_close_request(g.window()); }}),
+                    QuitRequest{"close_request", [](const GameWindow& g) { send_close_request(g.window()); }},
+                    QuitRequest{"sigterm", [](const GameWindow& g) { g.send(SIGTERM); }},
+                    QuitRequest{"sigint", [](const GameWindow& g) { g.send(SIGINT); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -485,9 +486,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
-// Damaged files in place of an asset. SDL 1.2 checks every read of a BMP or a
-// WAV, so each of these, down to a picture one byte short, is refused with an
-// error of SDL's own; none of them lets the game start.
+// Damaged files in place of each of the eighteen assets. SDL 1.2 checks every
+// read of a BMP or a WAV, so each of these, down to a picture one byte short or
+// a sound cut off halfway through its samples, is refused with an error of
+// SDL's own; none of them lets the game start.
 
 struct Damage {
     const char* name;
@@ -527,10 +529,21 @@ const Damage PICTURE_DAMAGE[] = {
      }},
 };
 
+// A canonical WAV's RIFF, format and data chunk headers together.
+constexpr std::size_t WAV_HEADERS = 44;
+
 const Damage SOUND_DAMAGE[] = {
     {"empty_file", [](const ScratchFolder& f, const std::string& p, const std::string&) { f.write(p, ""); }},
     {"header_cut_short",
      [](const ScratchFolder& f, const std::string& p, const std::string& intact) { f.write(p, intact.substr(0, 20)); }},
+    {"headers_only",
+     [](const ScratchFolder& f, const std::string& p, const std::string& intact) {
+         f.write(p, intact.substr(0, WAV_HEADERS));
+     }},
+    {"half_the_samples",
+     [](const ScratchFolder& f, const std::string& p, const std::string& intact) {
+         f.write(p, intact.substr(0, WAV_HEADERS + (intact.size() - WAV_HEADERS) / 2));
+     }},
     {"text", [](const ScratchFolder& f, const std::string& p, const std::string&) { f.write(p, "not a sound\n"); }},
     {"a_folder",
      [](const ScratchFolder& f, const std::string& p, const std::string&) {
@@ -538,10 +551,6 @@ const Damage SOUND_DAMAGE[] = {
          fs::create_directory(f.file(p));
      }},
 };
-
-// The first asset and the last, whose label differs from its file name.
-constexpr Asset DAMAGED_PICTURES[] = {PICTURES[0], PICTURES[10]};
-constexpr Asset DAMAGED_SOUNDS[] = {SOUNDS[0], SOUNDS[6]};
 
 using DamageCase = std::tuple<Damage, Asset>;
 
@@ -562,7 +571,7 @@ TEST_P(DamagedPicture, GivesOneErrorLineNamingItsLabel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedPicture,
-                         testing::Combine(testing::ValuesIn(PICTURE_DAMAGE), testing::ValuesIn(DAMAGED_PICTURES)),
+                         testing::Combine(testing::ValuesIn(PICTURE_DAMAGE), testing::ValuesIn(PICTURES)),
                          damage_case_name);
 
 class DamagedSound : public testing::TestWithParam<DamageCase> {};
@@ -577,7 +586,7 @@ TEST_P(DamagedSound, GivesOneErrorLineNamingItsLabel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedSound,
-                         testing::Combine(testing::ValuesIn(SOUND_DAMAGE), testing::ValuesIn(DAMAGED_SOUNDS)),
+                         testing::Combine(testing::ValuesIn(SOUND_DAMAGE), testing::ValuesIn(SOUNDS)),
                          damage_case_name);
 
 // ---------------------------------------------------------------------------
@@ -643,6 +652,77 @@ TEST_P(QuitSignal, EndsAGameWithSoundWithStatusZero)
 
 INSTANTIATE_TEST_SUITE_P(Signals, QuitSignal, testing::Values(SIGTERM, SIGINT),
                          [](const auto& info) { return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT"); });
+
+// A plain 24-bit BMP of any size, every pixel one colour.
+std::string solid_bmp(int width, int height)
+{
+    const int row_bytes = (width * 3 + 3) / 4 * 4;
+    const std::uint32_t data_bytes = static_cast<std::uint32_t>(row_bytes * height);
+    std::string bmp;
+    auto put = [&bmp](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            bmp.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+        }
+    };
+    bmp += "BM";
+    put(static_cast<std::uint32_t>(BMP_HEADERS) + data_bytes, 4);
+    put(0, 4);
+    put(static_cast<std::uint32_t>(BMP_HEADERS), 4);
+    put(40, 4);
+    put(static_cast<std::uint32_t>(width), 4);
+    put(static_cast<std::uint32_t>(height), 4);
+    put(1, 2);
+    put(24, 2);
+    put(0, 4);
+    put(data_bytes, 4);
+    put(2835, 4);
+    put(2835, 4);
+    put(0, 4);
+    put(0, 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            bmp += "\x50\xa0\xf0";
+        }
+        bmp.append(static_cast<size_t>(row_bytes - width * 3), '\0');
+    }
+    return bmp;
+}
+
+// Pictures of sizes the layout does not expect are drawn at their own size:
+// the opening screen, which draws the grid, the title and both buttons, still
+// comes up and runs, whether they are smaller or larger than their places.
+struct OddPicture {
+    const char* file;
+    int width;
+    int height;
+};
+
+void PrintTo(const OddPicture& odd, std::ostream* out)
+{
+    *out << odd.file << " " << odd.width << "x" << odd.height;
+}
+
+class OddSizedPicture : public testing::TestWithParam<OddPicture> {};
+
+TEST_P(OddSizedPicture, IsDrawnWithoutTrouble)
+{
+    ScratchFolder folder;
+    folder.write(std::string("images/") + GetParam().file, solid_bmp(GetParam().width, GetParam().height));
+    Game game(folder, headless());
+    ASSERT_TRUE(starts_and_keeps_running(game));
+    game.send(SIGTERM);
+    const Ending ending = game.wait_for_end();
+    EXPECT_TRUE(ending.exited_with(0)) << describe(ending);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, OddSizedPicture,
+                         testing::Values(OddPicture{"grid.bmp", 1, 1}, OddPicture{"grid.bmp", 500, 400},
+                                         OddPicture{"title.bmp", 80, 300}, OddPicture{"start_1ply.bmp", 7, 3},
+                                         OddPicture{"start_2ply.bmp", 400, 200}),
+                         [](const auto& info) {
+                             return test_name_of(info.param.file) + "_" + std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
 
 // When SDL's audio subsystem itself will not start, the game plays silently
 // and never looks for its sounds. The preload makes SDL_Init refuse audio;
