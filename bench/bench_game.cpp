@@ -88,8 +88,8 @@ void plain_fill(int x, int y, int w, int h, Uint32 colour)
     SDL_FillRect(screen, &rect, colour);
 }
 
-// The same pictures as the game's, converted without an alpha channel, to
-// show what the per-pixel alpha of SDL_DisplayFormatAlpha costs a blit.
+// The same pictures as the game's, converted without an alpha channel, for a
+// comparison with the game's run-length encoded pictures with alpha.
 ImageSet opaque_images = {};
 
 void load_opaque_images()

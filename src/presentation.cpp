@@ -38,6 +38,12 @@ SDL_Surface* load_image(const char* path)
     }
     SDL_Surface* converted = SDL_DisplayFormatAlpha(loaded);
     SDL_FreeSurface(loaded);
+    // Run-length encoding lets SDL copy opaque runs in the screen's own format
+    // instead of blending every pixel; what is drawn stays the same. Without it
+    // the picture still draws, only slower, so a refusal is of no concern.
+    if (converted != nullptr) {
+        SDL_SetAlpha(converted, SDL_SRCALPHA | SDL_RLEACCEL, SDL_ALPHA_OPAQUE);
+    }
     return converted;
 }
 

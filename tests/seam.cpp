@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string_view>
 
 std::vector<std::string> recorded_calls;
@@ -164,7 +165,25 @@ Uint32 screen_colour(int x, int y)
 
 Uint32 picture_colour(const SDL_Surface* picture, int x, int y)
 {
-    return colour_of(picture, x, y);
+    // The game's pictures are run-length encoded for drawing, so their pixels
+    // can only be read under a lock; they never change, so one decoded copy
+    // of each serves every later read.
+    static std::map<const SDL_Surface*, std::vector<Uint32>> decoded;
+    auto found = decoded.find(picture);
+    if (found == decoded.end()) {
+        auto* surface = const_cast<SDL_Surface*>(picture);
+        std::vector<Uint32> pixels;
+        pixels.reserve(static_cast<size_t>(surface->w) * surface->h);
+        SDL_LockSurface(surface);
+        for (int row = 0; row < surface->h; ++row) {
+            for (int col = 0; col < surface->w; ++col) {
+                pixels.push_back(colour_of(surface, col, row));
+            }
+        }
+        SDL_UnlockSurface(surface);
+        found = decoded.emplace(picture, std::move(pixels)).first;
+    }
+    return found->second[static_cast<size_t>(y) * picture->w + x];
 }
 
 bool close_colours(Uint32 a, Uint32 b)
