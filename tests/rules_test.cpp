@@ -219,7 +219,7 @@ TEST(CheckWinner, AgreesWithTheOracleOnEveryReachablePosition)
         }
         EXPECT_EQ(filled == 9, board_full(position)) << describe(position);
     });
-    // Tic-tac-toe has 5478 distinct positions; this walk visits paths, so more.
+    // Play can reach 5478 distinct positions; this walk visits paths, so more.
     EXPECT_GT(positions, 5478);
 }
 

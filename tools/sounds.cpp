@@ -191,6 +191,14 @@ void add_note(const Note& note, std::vector<double>& left, std::vector<double>& 
 
 // Mixes a sound's notes, scales it to its peak and encodes it as a canonical
 // 44-byte-header PCM WAV.
+// RIFF's four-letter tags, as bytes.
+void put_tag(std::vector<std::uint8_t>& out, const char* tag)
+{
+    for (const char* c = tag; *c != '\0'; ++c) {
+        out.push_back(static_cast<std::uint8_t>(*c));
+    }
+}
+
 std::vector<std::uint8_t> render_wav(const Sound& sound)
 {
     long frames = 0;
@@ -213,9 +221,9 @@ std::vector<std::uint8_t> render_wav(const Sound& sound)
     constexpr std::uint32_t BLOCK_ALIGN = CHANNELS * BITS / 8;
     const std::uint32_t data_size = static_cast<std::uint32_t>(frames) * BLOCK_ALIGN;
     std::vector<std::uint8_t> out;
-    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    put_tag(out, "RIFF");
     put_u32(out, 36 + data_size);
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put_tag(out, "WAVEfmt ");
     put_u32(out, 16);  // fmt chunk size
     put_u16(out, 1);   // PCM
     put_u16(out, CHANNELS);
@@ -223,7 +231,7 @@ std::vector<std::uint8_t> render_wav(const Sound& sound)
     put_u32(out, RATE * BLOCK_ALIGN);
     put_u16(out, BLOCK_ALIGN);
     put_u16(out, BITS);
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    put_tag(out, "data");
     put_u32(out, data_size);
     for (long i = 0; i < frames; ++i) {
         for (const std::vector<double>* channel : {&left, &right}) {
