@@ -1,4 +1,6 @@
 // Checks the committed pictures and sounds against what the game's layout, dimming and mixer rely on.
+#include "surface_pixel.hpp"
+
 #include "presentation.hpp"
 
 #include <gtest/gtest.h>
@@ -60,21 +62,8 @@ int difference(const Rgb& a, const Rgb& b)
 
 Rgb pixel(const SDL_Surface* surface, int x, int y)
 {
-    const int bytes = surface->format->BytesPerPixel;
-    const Uint8* p = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * bytes;
-    Uint32 value = 0;
-    for (int i = 0; i < bytes; ++i) {
-#if SDL_BYTEORDER == SDL_LIL_ENDIAN
-        value |= static_cast<Uint32>(p[i]) << (8 * i);
-#else
-        value = (value << 8) | p[i];
-#endif
-    }
-    Uint8 r = 0;
-    Uint8 g = 0;
-    Uint8 b = 0;
-    SDL_GetRGB(value, surface->format, &r, &g, &b);
-    return Rgb{r, g, b};
+    const Uint32 rgb = surface_rgb(surface, x, y);
+    return Rgb{static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xff), static_cast<int>(rgb & 0xff)};
 }
 
 const ImageAsset& image_asset(SDL_Surface* ImageSet::*field)

@@ -1,4 +1,6 @@
 // The game in a real X server, played with real clicks and keys, and every pixel of its window checked.
+#include "surface_pixel.hpp"
+
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -83,21 +85,8 @@ struct Picture {
 
 Rgb surface_pixel(const SDL_Surface* surface, int x, int y)
 {
-    const int bytes = surface->format->BytesPerPixel;
-    const Uint8* p = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * bytes;
-    Uint32 value = 0;
-    for (int i = 0; i < bytes; ++i) {
-#if SDL_BYTEORDER == SDL_LIL_ENDIAN
-        value |= static_cast<Uint32>(p[i]) << (8 * i);
-#else
-        value = (value << 8) | p[i];
-#endif
-    }
-    Uint8 r = 0;
-    Uint8 g = 0;
-    Uint8 b = 0;
-    SDL_GetRGB(value, surface->format, &r, &g, &b);
-    return {r, g, b};
+    const Uint32 rgb = surface_rgb(surface, x, y);
+    return Rgb{static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xff), static_cast<int>(rgb & 0xff)};
 }
 
 // One of the repo's pictures, read with SDL as the game reads it.

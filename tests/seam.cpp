@@ -2,6 +2,7 @@
 #include "seam.hpp"
 
 #include "presentation.hpp"
+#include "surface_pixel.hpp"
 
 #include <SDL_mixer.h>
 
@@ -134,33 +135,9 @@ std::vector<std::string> recorded_of(const std::string& kind)
     return only;
 }
 
-namespace {
-
-Uint32 colour_of(const SDL_Surface* surface, int x, int y)
-{
-    const Uint8* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
-    Uint32 value = 0;
-    switch (surface->format->BytesPerPixel) {
-    case 2:
-        value = reinterpret_cast<const Uint16*>(row)[x];
-        break;
-    case 4:
-        value = reinterpret_cast<const Uint32*>(row)[x];
-        break;
-    default:
-        std::memcpy(&value, row + x * surface->format->BytesPerPixel, surface->format->BytesPerPixel);
-        break;
-    }
-    Uint8 r = 0, g = 0, b = 0;
-    SDL_GetRGB(value, surface->format, &r, &g, &b);
-    return static_cast<Uint32>(r) << 16 | static_cast<Uint32>(g) << 8 | b;
-}
-
-}  // namespace
-
 Uint32 screen_colour(int x, int y)
 {
-    return colour_of(screen, x, y);
+    return surface_rgb(screen, x, y);
 }
 
 Uint32 picture_colour(const SDL_Surface* picture, int x, int y)
@@ -177,7 +154,7 @@ Uint32 picture_colour(const SDL_Surface* picture, int x, int y)
         SDL_LockSurface(surface);
         for (int row = 0; row < surface->h; ++row) {
             for (int col = 0; col < surface->w; ++col) {
-                pixels.push_back(colour_of(surface, col, row));
+                pixels.push_back(surface_rgb(surface, col, row));
             }
         }
         SDL_UnlockSurface(surface);
