@@ -92,15 +92,21 @@ void plain_fill(int x, int y, int w, int h, Uint32 colour)
 // comparison with the game's run-length encoded pictures with alpha.
 ImageSet opaque_images = {};
 
+SDL_Surface* load_opaque(const char* path)
+{
+    SDL_Surface* loaded = SDL_LoadBMP(path);
+    if (loaded == nullptr) {
+        return nullptr;
+    }
+    SDL_Surface* converted = SDL_DisplayFormat(loaded);
+    SDL_FreeSurface(loaded);
+    return converted;
+}
+
 void load_opaque_images()
 {
     for (const ImageAsset& asset : IMAGE_ASSETS) {
-        SDL_Surface* loaded = SDL_LoadBMP(asset.path);
-        if (loaded == nullptr) {
-            fatal_sdl_error(asset.label);
-        }
-        opaque_images.*asset.field = SDL_DisplayFormat(loaded);
-        SDL_FreeSurface(loaded);
+        opaque_images.*asset.field = load_opaque(asset.path);
         if (opaque_images.*asset.field == nullptr) {
             fatal_sdl_error(asset.label);
         }
@@ -220,7 +226,7 @@ bool load_game_pictures()
 bool load_game_sounds()
 {
     for (const SoundAsset& asset : SOUND_ASSETS) {
-        Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromFile(asset.path, "rb"), 1);
+        Mix_Chunk* chunk = load_sound(asset.path);
         if (chunk == nullptr) {
             return false;
         }
@@ -244,16 +250,11 @@ bool load_plain_pictures()
 bool load_opaque_pictures()
 {
     for (const ImageAsset& asset : IMAGE_ASSETS) {
-        SDL_Surface* loaded = SDL_LoadBMP(asset.path);
-        if (loaded == nullptr) {
+        SDL_Surface* image = load_opaque(asset.path);
+        if (image == nullptr) {
             return false;
         }
-        SDL_Surface* converted = SDL_DisplayFormat(loaded);
-        SDL_FreeSurface(loaded);
-        if (converted == nullptr) {
-            return false;
-        }
-        SDL_FreeSurface(converted);
+        SDL_FreeSurface(image);
     }
     return true;
 }

@@ -47,6 +47,11 @@ SDL_Surface* load_image(const char* path)
     return converted;
 }
 
+Mix_Chunk* load_sound(const char* path)
+{
+    return Mix_LoadWAV_RW(SDL_RWFromFile(path, "rb"), 1);
+}
+
 void play_cue(Mix_Chunk* chunk)
 {
     if (!audio_enabled) {
@@ -97,7 +102,7 @@ void load_sounds()
         return;
     }
     for (const SoundAsset& asset : SOUND_ASSETS) {
-        Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromFile(asset.path, "rb"), 1);
+        Mix_Chunk* chunk = load_sound(asset.path);
         if (chunk == nullptr) {
             fatal_sdl_error(asset.label);
         }

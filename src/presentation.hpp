@@ -111,6 +111,7 @@ inline constexpr int cell_to_pixel(int cell) { return cell * CELL_PITCH; }
 
 [[noreturn]] void fatal_sdl_error(const char* label);
 SDL_Surface* load_image(const char* path);
+Mix_Chunk* load_sound(const char* path);
 void play_cue(Mix_Chunk* chunk);
 
 // The start-up steps, in the order main takes them. Each failure is fatal.

@@ -559,15 +559,21 @@ std::string damage_case_name(const testing::TestParamInfo<DamageCase>& info)
     return std::string(std::get<0>(info.param).name) + "_" + test_name_of(std::get<1>(info.param).file);
 }
 
+// Damages one asset under `subfolder` of a fresh copy and runs the game on it.
+testing::AssertionResult damaged_asset_fails(const char* subfolder, const DamageCase& damage_case)
+{
+    const auto& [damage, asset] = damage_case;
+    ScratchFolder folder;
+    const std::string relative = std::string(subfolder) + "/" + asset.file;
+    damage.apply(folder, relative, folder.read(relative));
+    return fails_naming(run_to_end(folder, headless()), asset.label);
+}
+
 class DamagedPicture : public testing::TestWithParam<DamageCase> {};
 
 TEST_P(DamagedPicture, GivesOneErrorLineNamingItsLabel)
 {
-    const auto& [damage, asset] = GetParam();
-    ScratchFolder folder;
-    const std::string relative = std::string("images/") + asset.file;
-    damage.apply(folder, relative, folder.read(relative));
-    EXPECT_TRUE(fails_naming(run_to_end(folder, headless()), asset.label));
+    EXPECT_TRUE(damaged_asset_fails("images", GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedPicture,
@@ -578,11 +584,7 @@ class DamagedSound : public testing::TestWithParam<DamageCase> {};
 
 TEST_P(DamagedSound, GivesOneErrorLineNamingItsLabel)
 {
-    const auto& [damage, asset] = GetParam();
-    ScratchFolder folder;
-    const std::string relative = std::string("sounds/") + asset.file;
-    damage.apply(folder, relative, folder.read(relative));
-    EXPECT_TRUE(fails_naming(run_to_end(folder, headless()), asset.label));
+    EXPECT_TRUE(damaged_asset_fails("sounds", GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedSound,

@@ -59,23 +59,24 @@ bool parse_fill(const std::string& line, Fill& fill)
     return std::sscanf(line.c_str(), "fill %d,%d %dx%d", &fill.x, &fill.y, &fill.w, &fill.h) == 4;
 }
 
-// The 24 bars of one cell's shading, if they start at calls[at].
-bool match_shade(const std::vector<std::string>& calls, size_t at, std::string& summary)
+// The 24 bars of one cell's shading, if they start at calls[at]: how many
+// calls they take, or 0.
+size_t match_shade(const std::vector<std::string>& calls, size_t at, std::string& summary)
 {
     Fill first{};
     if (!parse_fill(calls[at], first) || first.x % CELL_PITCH != 0 || first.y % CELL_PITCH != 0) {
-        return false;
+        return 0;
     }
-    int bars = 0;
+    size_t bars = 0;
     for (int offset = 0; offset < CELL_FACE; offset += SHADE_PERIOD, ++bars) {
         Fill fill{};
         if (at + bars >= calls.size() || !parse_fill(calls[at + bars], fill) || fill.x != first.x ||
             fill.y != first.y + offset || fill.w != CELL_FACE || fill.h != SHADE_BAR) {
-            return false;
+            return 0;
         }
     }
     summary = "shade " + std::to_string(first.y / CELL_PITCH) + "," + std::to_string(first.x / CELL_PITCH);
-    return true;
+    return bars;
 }
 
 // A run of panel-wide one-pixel lines two rows apart, if one starts at calls[at].
@@ -107,12 +108,11 @@ void clear_recording()
 std::vector<std::string> recorded_summary()
 {
     std::vector<std::string> summary;
-    const size_t shade_bars = (CELL_FACE + SHADE_PERIOD - 1) / SHADE_PERIOD;
     for (size_t at = 0; at < recorded_calls.size();) {
         std::string folded;
-        if (match_shade(recorded_calls, at, folded)) {
+        if (const size_t bars = match_shade(recorded_calls, at, folded); bars > 0) {
             summary.push_back(folded);
-            at += shade_bars;
+            at += bars;
         } else if (const size_t lines = match_stripe(recorded_calls, at, folded); lines > 0) {
             summary.push_back(folded);
             at += lines;
