@@ -27,12 +27,24 @@ void fatal_sdl_error(const char* label)
 {
     // If standard error itself is gone there is nobody left to tell.
     (void)std::fprintf(stderr, "Error: %s: %s\n", label, SDL_GetError());
-    std::exit(1);
+    // Nothing is shut down, and the exit handlers and the libraries'
+    // finalisers do not run either: an SDL built over SDL 2 may already have
+    // an audio thread calling into the mixer, and tearing the libraries down
+    // under it crashes the process after the line has been written. Standard
+    // error is unbuffered, so the line is already out.
+    std::_Exit(1);
 }
 
 SDL_Surface* load_image(const char* path)
 {
-    SDL_Surface* loaded = SDL_LoadBMP_RW(SDL_RWFromFile(path, "rb"), 1);
+    // A file that cannot be opened keeps SDL's own reason from the open. Some
+    // SDL builds' loaders would replace it with a complaint about their NULL
+    // argument, so the loader is not asked at all.
+    SDL_RWops* source = SDL_RWFromFile(path, "rb");
+    if (source == nullptr) {
+        return nullptr;
+    }
+    SDL_Surface* loaded = SDL_LoadBMP_RW(source, 1);
     if (loaded == nullptr) {
         return nullptr;
     }
