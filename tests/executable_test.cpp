@@ -1,4 +1,6 @@
 // The real executable in scratch folders: start-up failures, the silent branch, and quitting by signal.
+#include "sdl_library.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -7,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -16,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -69,6 +73,14 @@ void PrintTo(const Asset& asset, std::ostream* out)
 {
     *out << asset.file;
 }
+
+// Where the libraries part ways, each expectation names the library it holds for.
+class LibraryBanner : public testing::Environment {
+public:
+    void SetUp() override { std::printf("The game runs on %s.\n", sdl_library_name().c_str()); }
+};
+
+const testing::Environment* const library_banner = testing::AddGlobalTestEnvironment(new LibraryBanner);
 
 std::string test_name_of(const char* file)
 {
@@ -485,16 +497,90 @@ INSTANTIATE_TEST_SUITE_P(
         SeveralMissing{"every_sound", {"sounds"}, "Error: intro.wav: Mix_LoadWAV_RW with NULL src"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Each two neighbours in the load order, missing together: the earlier one is
+// reported. Between them these pin the whole order, so no two assets can trade
+// places unseen, the last picture and the first sound included.
+struct Neighbours {
+    std::string first;   // relative path of the asset loaded first
+    std::string second;  // and of the one loaded right after it
+    std::string expected_line;
+};
+
+void PrintTo(const Neighbours& pair, std::ostream* out)
+{
+    *out << pair.first << " and " << pair.second;
+}
+
+std::string missing_line(const std::string& folder, const Asset& asset)
+{
+    const std::string reason = folder == "images" ? "Couldn't open images/" + std::string(asset.file)
+                                                  : std::string("Mix_LoadWAV_RW with NULL src");
+    return "Error: " + std::string(asset.label) + ": " + reason;
+}
+
+std::vector<Neighbours> neighbours_in_load_order()
+{
+    std::vector<std::pair<std::string, Asset>> order;
+    for (const Asset& picture : PICTURES) {
+        order.emplace_back("images", picture);
+    }
+    for (const Asset& sound : SOUNDS) {
+        order.emplace_back("sounds", sound);
+    }
+    std::vector<Neighbours> pairs;
+    for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+        const auto& [folder, asset] = order[i];
+        const auto& [next_folder, next_asset] = order[i + 1];
+        pairs.push_back({folder + "/" + asset.file, next_folder + "/" + next_asset.file, missing_line(folder, asset)});
+    }
+    return pairs;
+}
+
+class NeighboursMissing : public testing::TestWithParam<Neighbours> {};
+
+TEST_P(NeighboursMissing, TheEarlierIsReported)
+{
+    ScratchFolder folder;
+    folder.remove(GetParam().second);
+    folder.remove(GetParam().first);
+    const Ending ending = run_to_end(folder, headless());
+    EXPECT_TRUE(ending.exited_with(1)) << describe(ending);
+    EXPECT_EQ(ending.err, GetParam().expected_line + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(LoadOrder, NeighboursMissing, testing::ValuesIn(neighbours_in_load_order()),
+                         [](const auto& info) {
+                             return test_name_of((info.param.first + "_" + info.param.second).c_str());
+                         });
+
+// A game that has started runs without a word until a signal ends it.
+testing::AssertionResult starts_and_keeps_running(Game& game)
+{
+    if (!game.wait_until_catching_quit_signals()) {
+        return testing::AssertionFailure() << "never got as far as SDL's signal handlers: "
+                                           << describe(game.wait_for_end());
+    }
+    if (!game.keeps_running_for(STAYS_UP) || !game.err_so_far().empty() || !game.out_so_far().empty()) {
+        return testing::AssertionFailure() << "did not keep running silently for "
+                                           << std::chrono::milliseconds(STAYS_UP).count()
+                                           << " ms: " << describe(game.wait_for_end());
+    }
+    return testing::AssertionSuccess();
+}
+
 // ---------------------------------------------------------------------------
-// Damaged files in place of each of the eighteen assets. SDL 1.2 checks every
-// read of a BMP or a WAV, so each of these, down to a picture one byte short or
-// a sound cut off halfway through its samples, is refused with an error of
-// SDL's own; none of them lets the game start.
+// Damaged files in place of each of the eighteen assets. The classic SDL
+// checks every read of a BMP or a WAV, so each of these, down to a picture one
+// byte short or a sound cut off halfway through its samples, is refused with
+// an error of SDL's own and the game does not start. SDL 2's WAV loader, under
+// the compatibility library, takes a sound whose samples stop short (even
+// with none at all) and plays what there is: the game then starts as usual.
 
 struct Damage {
     const char* name;
     // Makes the damaged file at a path from the intact content.
     void (*apply)(const ScratchFolder& folder, const std::string& relative, const std::string& intact);
+    bool compat_plays_it = false;
 };
 
 void PrintTo(const Damage& damage, std::ostream* out)
@@ -539,11 +625,13 @@ const Damage SOUND_DAMAGE[] = {
     {"headers_only",
      [](const ScratchFolder& f, const std::string& p, const std::string& intact) {
          f.write(p, intact.substr(0, WAV_HEADERS));
-     }},
+     },
+     true},
     {"half_the_samples",
      [](const ScratchFolder& f, const std::string& p, const std::string& intact) {
          f.write(p, intact.substr(0, WAV_HEADERS + (intact.size() - WAV_HEADERS) / 2));
-     }},
+     },
+     true},
     {"text", [](const ScratchFolder& f, const std::string& p, const std::string&) { f.write(p, "not a sound\n"); }},
     {"a_folder",
      [](const ScratchFolder& f, const std::string& p, const std::string&) {
@@ -559,21 +647,35 @@ std::string damage_case_name(const testing::TestParamInfo<DamageCase>& info)
     return std::string(std::get<0>(info.param).name) + "_" + test_name_of(std::get<1>(info.param).file);
 }
 
-// Damages one asset under `subfolder` of a fresh copy and runs the game on it.
-testing::AssertionResult damaged_asset_fails(const char* subfolder, const DamageCase& damage_case)
+// Damages one asset under `subfolder` of a fresh copy and runs the game on it:
+// refused with the asset's label, or, where this library plays such a file,
+// a game that starts and ends by SIGTERM with status 0.
+testing::AssertionResult damaged_asset_handled(const char* subfolder, const DamageCase& damage_case)
 {
     const auto& [damage, asset] = damage_case;
     ScratchFolder folder;
     const std::string relative = std::string(subfolder) + "/" + asset.file;
     damage.apply(folder, relative, folder.read(relative));
-    return fails_naming(run_to_end(folder, headless()), asset.label);
+    if (!(damage.compat_plays_it && sdl_is_compat())) {
+        return fails_naming(run_to_end(folder, headless()), asset.label);
+    }
+    Game game(folder, headless());
+    if (testing::AssertionResult started = starts_and_keeps_running(game); !started) {
+        return started << " (" << sdl_library_name() << " plays such a file)";
+    }
+    game.send(SIGTERM);
+    const Ending ending = game.wait_for_end();
+    if (!ending.exited_with(0)) {
+        return testing::AssertionFailure() << "after SIGTERM: " << describe(ending);
+    }
+    return testing::AssertionSuccess();
 }
 
 class DamagedPicture : public testing::TestWithParam<DamageCase> {};
 
 TEST_P(DamagedPicture, GivesOneErrorLineNamingItsLabel)
 {
-    EXPECT_TRUE(damaged_asset_fails("images", GetParam()));
+    EXPECT_TRUE(damaged_asset_handled("images", GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedPicture,
@@ -584,7 +686,7 @@ class DamagedSound : public testing::TestWithParam<DamageCase> {};
 
 TEST_P(DamagedSound, GivesOneErrorLineNamingItsLabel)
 {
-    EXPECT_TRUE(damaged_asset_fails("sounds", GetParam()));
+    EXPECT_TRUE(damaged_asset_handled("sounds", GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedSound,
@@ -592,7 +694,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedSound,
                          damage_case_name);
 
 // ---------------------------------------------------------------------------
-// The devices.
+// The devices. The reasons are each library's own words.
 
 TEST(Devices, NoVideoDeviceIsReportedBySdlInit)
 {
@@ -601,7 +703,8 @@ TEST(Devices, NoVideoDeviceIsReportedBySdlInit)
     changes["SDL_VIDEODRIVER"] = "no-such-driver";
     const Ending ending = run_to_end(folder, changes);
     EXPECT_TRUE(ending.exited_with(1)) << describe(ending);
-    EXPECT_EQ(ending.err, "Error: SDL_Init: No available video device\n");
+    const std::string reason = sdl_is_compat() ? "no-such-driver not available" : "No available video device";
+    EXPECT_EQ(ending.err, "Error: SDL_Init: " + reason + "\n") << "on " << sdl_library_name();
 }
 
 TEST(Devices, NoSoundDeviceIsReportedByTheMixer)
@@ -614,7 +717,12 @@ TEST(Devices, NoSoundDeviceIsReportedByTheMixer)
     // the game's one line comes after them.
     std::vector<std::string> lines = lines_of(ending.err);
     ASSERT_FALSE(lines.empty()) << describe(ending);
-    EXPECT_EQ(lines.back(), "Error: Mix_OpenAudio: No available audio device") << describe(ending);
+    // SDL 2 tries its sound drivers in turn and reports why the last one,
+    // ALSA, could not open the device that AUDIODEV names.
+    const std::string reason =
+        sdl_is_compat() ? "ALSA: Couldn't open audio device: No such file or directory" : "No available audio device";
+    EXPECT_EQ(lines.back(), "Error: Mix_OpenAudio: " + reason) << "on " << sdl_library_name() << ": "
+                                                               << describe(ending);
     lines.pop_back();
     for (const std::string& line : lines) {
         EXPECT_EQ(line.rfind("ALSA lib ", 0), 0u) << "a line before the error that is not ALSA's: " << line;
@@ -623,20 +731,6 @@ TEST(Devices, NoSoundDeviceIsReportedByTheMixer)
 
 // ---------------------------------------------------------------------------
 // A game that has started: it runs without a word until a signal ends it.
-
-testing::AssertionResult starts_and_keeps_running(Game& game)
-{
-    if (!game.wait_until_catching_quit_signals()) {
-        return testing::AssertionFailure() << "never got as far as SDL's signal handlers: "
-                                           << describe(game.wait_for_end());
-    }
-    if (!game.keeps_running_for(STAYS_UP) || !game.err_so_far().empty() || !game.out_so_far().empty()) {
-        return testing::AssertionFailure() << "did not keep running silently for "
-                                           << std::chrono::milliseconds(STAYS_UP).count()
-                                           << " ms: " << describe(game.wait_for_end());
-    }
-    return testing::AssertionSuccess();
-}
 
 class QuitSignal : public testing::TestWithParam<int> {};
 
@@ -746,6 +840,61 @@ TEST(SilentBranch, RunsWithoutASoundsFolderUntilSigterm)
     EXPECT_TRUE(ending.exited_with(0)) << describe(ending);
     EXPECT_EQ(ending.err, "");
     EXPECT_EQ(ending.out, "");
+}
+
+// ---------------------------------------------------------------------------
+// Fatal start-up errors, many of them and several at once: every run ends
+// with status 1 and its one line, never with a crash on the way out. By the
+// time a picture or a sound fails, the audio device is open, and SDL 2 under
+// the compatibility library has an audio thread running.
+
+TEST(FatalPaths, NeverCrashWhenManyRunAtOnce)
+{
+    struct Cause {
+        const char* asset;
+        const char* label;
+        bool damaged;  // replaced by text rather than removed
+    };
+    const Cause causes[] = {
+        {"images/grid.bmp", "grid.bmp", false},
+        {"images/start_2ply.bmp", "win_start_2ply.bmp", false},
+        {"images/o.bmp", "o.bmp", true},
+        {"sounds/intro.wav", "intro.wav", false},
+        {"sounds/win.wav", "win.wav", true},
+    };
+    constexpr int ROUNDS = 40;
+
+    std::vector<std::unique_ptr<ScratchFolder>> folders;
+    for (const Cause& cause : causes) {
+        folders.push_back(std::make_unique<ScratchFolder>());
+        if (cause.damaged) {
+            folders.back()->write(cause.asset, "not what it should be\n");
+        } else {
+            folders.back()->remove(cause.asset);
+        }
+    }
+
+    int runs = 0;
+    int failures = 0;
+    std::string first_failure;
+    for (int round = 0; round < ROUNDS; ++round) {
+        std::vector<std::unique_ptr<Game>> games;
+        for (const auto& folder : folders) {
+            games.push_back(std::make_unique<Game>(*folder, headless()));
+        }
+        for (std::size_t i = 0; i < games.size(); ++i) {
+            const testing::AssertionResult result = fails_naming(games[i]->wait_for_end(), causes[i].label);
+            ++runs;
+            if (!result) {
+                if (failures++ == 0) {
+                    first_failure = std::string(causes[i].asset) + " in round " + std::to_string(round + 1) + ": " +
+                                    result.message();
+                }
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0) << failures << " of " << runs << " runs on " << sdl_library_name()
+                           << " went wrong; the first, " << first_failure;
 }
 
 }  // namespace

@@ -5,8 +5,9 @@ add_library(silent_audio MODULE silent_audio.cpp)
 target_include_directories(silent_audio PRIVATE $<TARGET_PROPERTY:PkgConfig::SDL,INTERFACE_INCLUDE_DIRECTORIES>)
 target_link_libraries(silent_audio PRIVATE ${CMAKE_DL_LIBS})
 
+# It links SDL only to ask which of the SDL libraries the game will load.
 add_executable(executable_test executable_test.cpp)
-target_link_libraries(executable_test PRIVATE GTest::gtest_main)
+target_link_libraries(executable_test PRIVATE GTest::gtest_main PkgConfig::SDL)
 target_compile_definitions(executable_test PRIVATE
   NOUGHTS_EXECUTABLE="$<TARGET_FILE:noughts>"
   NOUGHTS_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
@@ -15,7 +16,7 @@ add_dependencies(executable_test noughts silent_audio)
 gtest_discover_tests(executable_test
   TEST_PREFIX "executable."
   DISCOVERY_TIMEOUT 30
-  PROPERTIES TIMEOUT 60)
+  PROPERTIES TIMEOUT 60 LABELS sdl)
 
 # The end-to-end tests drive the game through a real X server: xdotool
 # clicks and types, ImageMagick's import takes the screenshots, and Xlib with
@@ -36,4 +37,4 @@ add_dependencies(e2e_test noughts)
 # One X server of its own for the whole binary, its cases one after another in it.
 # Two xvfb-run -a started at once can pick the same display, hence the lock.
 add_test(NAME e2e COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24 -noreset" $<TARGET_FILE:e2e_test>)
-set_tests_properties(e2e PROPERTIES TIMEOUT 120 RESOURCE_LOCK xvfb_run)
+set_tests_properties(e2e PROPERTIES TIMEOUT 240 RESOURCE_LOCK xvfb_run LABELS sdl)
