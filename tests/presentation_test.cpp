@@ -106,6 +106,23 @@ TEST(PlayCue, UsesChannelZeroOnlyWithAudio)
     EXPECT_TRUE(recorded_calls.empty()) << "a cue played without audio: " << recorded_calls.front();
 }
 
+// The real mixer, on SDL's dummy sound device: a cue started while another
+// still sounds takes its channel, so only the latest one is heard.
+TEST(PlayCue, ANewCueCutsOffTheOneStillSounding)
+{
+    Mix_HaltChannel(-1);
+    // The intro lasts far longer than the microseconds between these calls.
+    play_cue(sounds.intro);
+    ASSERT_EQ(1, Mix_Playing(-1)) << "the intro did not start";
+    for (Mix_Chunk* cue : {sounds.x, sounds.o, sounds.win}) {
+        play_cue(cue);
+        EXPECT_EQ(1, Mix_Playing(-1)) << "channels sounding at once";
+        EXPECT_EQ(1, Mix_Playing(0)) << "nothing on channel 0";
+        EXPECT_EQ(cue, Mix_GetChunk(0)) << "channel 0 does not play the latest cue";
+    }
+    Mix_HaltChannel(-1);
+}
+
 TEST(StripePanel, BlackensEveryEvenRowOfItsBandOnly)
 {
     struct Case {

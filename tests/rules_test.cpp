@@ -309,8 +309,10 @@ TEST(ComputerMove, DrawsItsNumbersInOrderAndThePauseAfterThem)
 {
     const unsigned seed = 20261216;
     std::printf("seed %u\n", seed);
-    // Two opposite corners open and no threat: the pick usually takes several attempts.
-    const Board quiet = {{{E, X, O}, {O, X, X}, {X, O, E}}};
+    // Two cells open, no threat, and no open cell mirrored across the main
+    // diagonal by another: a pick that drew the row before the column would
+    // land elsewhere or take another number of attempts.
+    const Board quiet = {{{X, E, E}, {O, O, X}, {X, X, O}}};
     const Board threat = {{{X, X, E}, {O, E, E}, {E, E, E}}};  // block decides, pick still drawn
     for (const Board* board : {&quiet, &threat}) {
         for (unsigned run = 0; run < 50; ++run) {

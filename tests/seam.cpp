@@ -263,8 +263,9 @@ int __wrap_SDL_FillRect(SDL_Surface* dst, SDL_Rect* rect, Uint32 color)
 
 int __wrap_Mix_PlayChannelTimed(int channel, Mix_Chunk* chunk, int loops, int ticks)
 {
+    // Channel 0 by its number: the game's own constant could be the fault.
     std::string line = "cue " + name_of_chunk(chunk);
-    if (channel != CUE_CHANNEL || loops != 0 || ticks != -1) {
+    if (channel != 0 || loops != 0 || ticks != -1) {
         line += " channel " + std::to_string(channel) + " loops " + std::to_string(loops) + " ticks " +
                 std::to_string(ticks);
     }
