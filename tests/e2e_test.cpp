@@ -1,4 +1,5 @@
 // The game in a real X server, played with real clicks and keys, and every pixel of its window checked.
+#include "sdl_library.hpp"
 #include "surface_pixel.hpp"
 
 #include <gtest/gtest.h>
@@ -231,6 +232,19 @@ Picture result_screen(const Board& board, const std::string& status, const std::
     return screen;
 }
 
+// A screen as a window scaled up by a whole factor shows it, each pixel a
+// square of factor by factor pixels.
+Picture scaled(const Picture& picture, int factor)
+{
+    Picture big(picture.width * factor, picture.height * factor);
+    for (int y = 0; y < big.height; ++y) {
+        for (int x = 0; x < big.width; ++x) {
+            big.at(x, y) = picture.at(x / factor, y / factor);
+        }
+    }
+    return big;
+}
+
 // ---------------------------------------------------------------------------
 // Comparing a screenshot with what it should show.
 
@@ -240,15 +254,18 @@ struct Difference {
     int first_y = -1;
     Rgb expected;
     Rgb actual;
-    int left = WIDTH;
-    int top = HEIGHT;
+    int left = 1 << 30;
+    int top = 1 << 30;
     int right = -1;
     int bottom = -1;
 };
 
-Difference compare(const Picture& actual, const Picture& expected, int left = 0, int top = 0, int width = WIDTH,
-                   int height = HEIGHT)
+// Over the region given, or by default over the whole of the expected picture.
+Difference compare(const Picture& actual, const Picture& expected, int left = 0, int top = 0, int width = 0,
+                   int height = 0)
 {
+    width = width > 0 ? width : expected.width;
+    height = height > 0 ? height : expected.height;
     Difference d;
     for (int y = top; y < top + height; ++y) {
         for (int x = left; x < left + width; ++x) {
@@ -473,7 +490,8 @@ std::string milliseconds(Clock::duration span)
 
 class GameWindow {
 public:
-    GameWindow()
+    // Extra settings for the game's environment come as "NAME=value".
+    explicit GameWindow(const std::vector<std::string>& settings = {})
     {
         std::vector<std::string> environment;
         for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -486,6 +504,7 @@ public:
         // drawing on the terminal. No sound card here.
         environment.push_back("SDL_VIDEODRIVER=x11");
         environment.push_back("SDL_AUDIODRIVER=dummy");
+        environment.insert(environment.end(), settings.begin(), settings.end());
         std::vector<char*> envp;
         for (std::string& entry : environment) {
             envp.push_back(entry.data());
@@ -605,7 +624,7 @@ testing::AssertionResult screen_becomes(const GameWindow& game, const Picture& e
     std::string last = "no screenshot could be taken";
     do {
         if (const auto shot = game.screenshot()) {
-            if (shot->width != WIDTH || shot->height != HEIGHT) {
+            if (shot->width != expected.width || shot->height != expected.height) {
                 last = "the window is " + std::to_string(shot->width) + "x" + std::to_string(shot->height);
                 continue;
             }
@@ -730,6 +749,12 @@ TEST_F(EndToEnd, OpeningScreenIgnoresAllButTheModeButtons)
     ASSERT_NE(XGetWindowAttributes(display(), game_.window(), &attributes), 0);
     EXPECT_EQ(attributes.width, WIDTH);
     EXPECT_EQ(attributes.height, HEIGHT);
+    // The desktop entry's StartupWMClass matches the window to its menu entry.
+    XClassHint hint = {};
+    ASSERT_NE(XGetClassHint(display(), game_.window(), &hint), 0) << "the window has no WM_CLASS";
+    EXPECT_STREQ(hint.res_class, "noughts");
+    XFree(hint.res_name);
+    XFree(hint.res_class);
 
     // The title, the status area and the grid before any game.
     game_.click(PANEL_X + 40, 60);
@@ -948,5 +973,50 @@ INSTANTIATE_TEST_SUITE_P(
                     QuitRequest{"sigterm", [](const GameWindow& g) { g.send(SIGTERM); }},
                     QuitRequest{"sigint", [](const GameWindow& g) { g.send(SIGINT); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// On a large screen the compatibility library scales the window by a whole
+// factor when asked to, and maps the clicks back to the game's own pixels. The
+// classic SDL knows no such setting and keeps the window at the game's size.
+TEST(ScaledWindow, PlaysAGameAtTwiceTheSize)
+{
+    ASSERT_NE(display(), nullptr) << "no X display: run this under xvfb-run";
+    constexpr int FACTOR = 2;
+    GameWindow game({"SDL12COMPAT_WINDOW_SCALING=2", "SDL12COMPAT_SCALE_METHOD=nearest"});
+    ASSERT_NE(game.window(), 0u) << "the game's window never appeared";
+    std::cout << "on " << sdl_library_name() << "\n";
+    if (!sdl_is_compat()) {
+        ASSERT_TRUE(screen_becomes(game, opening_screen(), "the opening screen at the game's own size"));
+        XWindowAttributes attributes;
+        ASSERT_NE(XGetWindowAttributes(display(), game.window(), &attributes), 0);
+        EXPECT_EQ(attributes.width, WIDTH);
+        EXPECT_EQ(attributes.height, HEIGHT);
+        return;
+    }
+    ASSERT_TRUE(screen_becomes(game, scaled(opening_screen(), FACTOR), "the opening screen at twice its size"));
+    auto click = [&](int x, int y) { game.click(x * FACTOR, y * FACTOR); };
+    auto click_cell = [&](Cell c) { click(c.col * PITCH + FACE / 2, c.row * PITCH + FACE / 2); };
+
+    click(PANEL_X + PANEL_WIDTH / 2, BUTTON_2P_Y + 20);
+    ASSERT_TRUE(screen_becomes(game, scaled(playing_screen(Mode::two_player, EMPTY_BOARD, 'x'), FACTOR), "a new game"));
+    // Crosses down the middle column; the clicks land on the scaled window's
+    // cells, so a click mapped back wrongly would mark another cell.
+    const Cell moves[] = {{0, 1}, {0, 0}, {1, 1}, {2, 2}, {2, 1}};
+    Board board = EMPTY_BOARD;
+    char to_move = 'x';
+    for (std::size_t i = 0; i < std::size(moves); ++i) {
+        click_cell(moves[i]);
+        mark(board, moves[i]) = to_move;
+        to_move = to_move == 'x' ? 'o' : 'x';
+        const bool last = i + 1 == std::size(moves);
+        const Picture expected = last ? result_screen(board, "win_x", {{0, 1}, {1, 1}, {2, 1}})
+                                      : playing_screen(Mode::two_player, board, to_move);
+        std::ostringstream what;
+        what << "after the click on " << moves[i];
+        ASSERT_TRUE(screen_becomes(game, scaled(expected, FACTOR), what.str()));
+    }
+    game.press("Escape");
+    const auto status = game.wait_for_exit();
+    EXPECT_TRUE(exited_with_zero(status)) << "after Escape: " << describe_status(status);
+}
 
 }  // namespace
