@@ -1,0 +1,440 @@
+// The game's page in headless Chromium: the screens pixel for pixel, the computer's pause, quitting, the console, sound and a failed start-up.
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+
+import { AUDIO_SPY, PAGE_FOLDER, launchBrowser, openPage, servePage, sleep, startGame, waitFor } from "./browser.mjs";
+import {
+  BUTTON_1P_Y,
+  BUTTON_2P_Y,
+  HEIGHT,
+  PANEL_X,
+  ROOT,
+  STATUS_Y,
+  WIDTH,
+  differences,
+  matches,
+  newGameScreen,
+  openingScreen,
+} from "./pictures.mjs";
+
+// Where to click: the middle of a cell, and the two mode buttons.
+const cellPoint = (row, col) => [col * 84 + 36, row * 84 + 36];
+const ONE_PLAYER = [PANEL_X + 20, BUTTON_1P_Y + 10];
+const TWO_PLAYERS = [PANEL_X + 20, BUTTON_2P_Y + 20];
+
+// The length of each cue in seconds, from its WAV header.
+function cueLengths() {
+  const lengths = {};
+  for (const name of ["intro", "x", "o", "badspot", "win", "draw", "start"]) {
+    const bytes = readFileSync(path.join(ROOT, "sounds", `${name}.wav`));
+    const channels = bytes.readUInt16LE(22);
+    const rate = bytes.readUInt32LE(24);
+    const bits = bytes.readUInt16LE(34);
+    let at = 12;
+    while (bytes.toString("latin1", at, at + 4) !== "data") {
+      at += 8 + bytes.readUInt32LE(at + 4);
+    }
+    lengths[name] = bytes.readUInt32LE(at + 4) / (channels * (bits / 8)) / rate;
+  }
+  return lengths;
+}
+
+const CUES = cueLengths();
+
+function cueName(source) {
+  const found = Object.entries(CUES).find(([, seconds]) => Math.abs(seconds - source.duration) < 0.005);
+  return found ? found[0] : `a sound of ${source.duration} s`;
+}
+
+async function waitForScreen(game, expected, what, timeout = 5000) {
+  let last;
+  try {
+    return await waitFor(
+      async () => {
+        last = await game.screen();
+        return matches(last, expected) || undefined;
+      },
+      { timeout, what },
+    );
+  } catch (error) {
+    const diff = differences(last, expected);
+    throw new Error(`${error.message}: ${diff.count} pixels differ, ${diff.first.join("; ")}`);
+  }
+}
+
+let chromium;
+let server;
+
+before(async () => {
+  chromium = await launchBrowser();
+  server = await servePage();
+});
+
+after(async () => {
+  await chromium?.close();
+  server?.close();
+});
+
+describe("the page", () => {
+  test("waits behind its cover for a click, keeps that click from the game, then shows the opening screen", async () => {
+    const game = await openPage(chromium.browser, server.url);
+    try {
+      assert.equal(await game.page.title(), "Noughts and Crosses");
+      assert.equal(await game.visible("#cover"), true);
+      await waitFor(async () => (await game.status()).readyAt !== null, { what: "the module to be ready" });
+      await sleep(200);
+      assert.equal((await game.status()).presents, 0, "the game ran before the click");
+
+      // The cover lies over the one-player button: a click passed on to the
+      // game would start a game there and then.
+      await game.click(...ONE_PLAYER);
+      await waitFor(async () => (await game.status()).firstPresentAt !== null, { what: "the first present" });
+      await sleep(300);
+      const diff = differences(await game.screen(), openingScreen());
+      assert.equal(diff.count, 0, diff.first.join("; "));
+      assert.equal(await game.visible("#cover"), false);
+    } finally {
+      await game.close();
+    }
+  });
+
+  test("shows the screen at the largest whole-number scale that fits the window, pixels kept square and sharp", async () => {
+    const game = await openPage(chromium.browser, server.url);
+    try {
+      await startGame(game);
+      // window width, height, device pixel ratio, and the scale in device pixels
+      const cases = [
+        [800, 600, 1, 2],
+        [1000, 700, 1, 2],
+        [1300, 1000, 1, 4],
+        [659, 900, 1, 2],
+        [500, 300, 1, 1],
+        [200, 150, 1, 1],
+        [800, 600, 2, 5],
+        [700, 500, 1.5, 3],
+        [700, 500, 2, 4],
+      ];
+      for (const [width, height, ratio, scale] of cases) {
+        await game.page.setViewport({ width, height, deviceScaleFactor: ratio });
+        const shown = await waitFor(
+          async () => {
+            const box = await game.evaluate(`(() => {
+              const canvas = document.getElementById("screen");
+              const r = canvas.getBoundingClientRect();
+              return { width: r.width * devicePixelRatio, height: r.height * devicePixelRatio,
+                       inner: [canvas.width, canvas.height], rendering: getComputedStyle(canvas).imageRendering };
+            })()`);
+            return Math.abs(box.width - WIDTH * scale) < 0.01 ? box : undefined;
+          },
+          { timeout: 2000, what: `scale ${scale} in a ${width}x${height} window at ratio ${ratio}` },
+        );
+        assert.ok(Math.abs(shown.height - HEIGHT * scale) < 0.01, `${width}x${height}@${ratio}: height ${shown.height}`);
+        assert.deepEqual(shown.inner, [WIDTH, HEIGHT]);
+        assert.equal(shown.rendering, "pixelated");
+      }
+      // The clicks still land on the right pixels at an odd scale.
+      await game.page.setViewport({ width: 1300, height: 1000, deviceScaleFactor: 1 });
+      await sleep(100);
+      await game.click(...TWO_PLAYERS);
+      await waitForScreen(game, newGameScreen(false), "a two-player game");
+      await game.click(239, 239);
+      await waitForScreen(game, newGameScreen(false).mark("x", 2, 2).status("turn_o"), "a cross in the last cell");
+    } finally {
+      await game.close();
+    }
+  });
+
+  test("plays a one-player game: the reply comes after 1 to 2 s, and a click made meanwhile waits for it", async () => {
+    const game = await openPage(chromium.browser, server.url);
+    try {
+      await startGame(game);
+      await game.click(...ONE_PLAYER);
+      const fresh = newGameScreen(true);
+      await waitForScreen(game, fresh, "a one-player game");
+
+      await game.click(...cellPoint(0, 0));
+      const crossed = fresh.clone().mark("x", 0, 0).status("turn_o");
+      await waitForScreen(game, crossed, "the cross and the noughts' turn");
+      const crossShownAt = (await game.status()).lastPresentAt;
+
+      // Any empty cell may get the first nought.
+      const empty = [];
+      for (let row = 0; row < 3; row += 1) {
+        for (let col = 0; col < 3; col += 1) {
+          if (row + col > 0) empty.push([row, col]);
+        }
+      }
+      const replies = empty.map(([row, col]) => ({ cell: [row, col], screen: crossed.clone().mark("o", row, col).status("turn_x") }));
+      const reply = await waitFor(
+        async () => {
+          const rgba = await game.screen();
+          if (matches(rgba, crossed)) return undefined;
+          const found = replies.find((candidate) => matches(rgba, candidate.screen));
+          if (!found) throw new Error("the screen changed during the pause to something other than a reply");
+          return found;
+        },
+        { timeout: 3000, every: 20, what: "the computer's reply" },
+      );
+      const pause = (await game.status()).lastPresentAt - crossShownAt;
+      assert.ok(pause >= 1000 && pause < 2050, `the reply came ${pause.toFixed(1)} ms after the cross`);
+
+      // A second cross beside the first threatens a line, so the computer's
+      // next cell is forced: it blocks at the line's third cell.
+      const same = (a, b) => a[0] === b[0] && a[1] === b[1];
+      const [second, blocked] = [
+        [[0, 1], [0, 2]],
+        [[1, 0], [2, 0]],
+        [[1, 1], [2, 2]],
+      ].find(([cell, third]) => !same(cell, reply.cell) && !same(third, reply.cell));
+      await game.click(...cellPoint(...second));
+      const threatened = reply.screen.clone().mark("x", ...second).status("turn_o");
+      await waitForScreen(game, threatened, "the second cross");
+      const pauseFrom = (await game.status()).lastPresentAt;
+
+      // During the pause: a click on a cell the computer will leave alone.
+      const taken = [[0, 0], reply.cell, second, blocked];
+      const queued = empty.find((cell) => !taken.some((t) => same(t, cell)));
+      await game.click(...cellPoint(...queued));
+      const answered = threatened.clone().mark("o", ...blocked).status("turn_x");
+      const thenQueued = answered.clone().mark("x", ...queued).status("turn_o");
+      let sawCrossEarly = false;
+      await waitFor(
+        async () => {
+          const rgba = await game.screen();
+          if (matches(rgba, threatened) || matches(rgba, answered)) return undefined;
+          if (matches(rgba, thenQueued)) return true;
+          sawCrossEarly = true;
+          throw new Error("the screen shows neither the pause, nor the reply, nor the queued cross after it");
+        },
+        { timeout: 3000, every: 20, what: "the block and then the queued cross" },
+      );
+      assert.equal(sawCrossEarly, false);
+      const held = (await game.status()).lastPresentAt - pauseFrom;
+      assert.ok(held >= 1000 && held < 2050, `the queued click was handled ${held.toFixed(1)} ms into the pause`);
+    } finally {
+      await game.close();
+    }
+  });
+
+  test("plays a two-player game to a win with any mouse button; the result shades and stripes as on the desktop", async () => {
+    const game = await openPage(chromium.browser, server.url);
+    try {
+      await startGame(game);
+      await game.click(...TWO_PLAYERS);
+      let expected = newGameScreen(false);
+      await waitForScreen(game, expected, "a two-player game");
+      const moves = [
+        ["x", 0, 0, "left"],
+        ["o", 0, 1, "right"],
+        ["x", 1, 1, "middle"],
+        ["o", 0, 2, "left"],
+      ];
+      for (const [mark, row, col, button] of moves) {
+        await game.click(...cellPoint(row, col), button);
+        expected = expected.clone().mark(mark, row, col).status(mark === "x" ? "turn_o" : "turn_x");
+        await waitForScreen(game, expected, `${mark} at ${row},${col} with the ${button} button`);
+      }
+      await game.click(...cellPoint(2, 2));
+      const won = expected.clone().mark("x", 2, 2).status("win_x").stripe(BUTTON_1P_Y, STATUS_Y - 1);
+      for (let row = 0; row < 3; row += 1) {
+        for (let col = 0; col < 3; col += 1) {
+          if (row !== col) won.shade(row, col);
+        }
+      }
+      await waitForScreen(game, won, "the crosses' diagonal win");
+
+      // The board takes no more marks once the game is won.
+      await game.click(...cellPoint(2, 0));
+      await sleep(300);
+      const diff = differences(await game.screen(), won);
+      assert.equal(diff.count, 0, `a click after the win changed the screen: ${diff.first.join("; ")}`);
+    } finally {
+      await game.close();
+    }
+  });
+
+  test("after Escape says the game has ended, takes no more input, and plays again from its button", async () => {
+    const game = await openPage(chromium.browser, server.url);
+    try {
+      await startGame(game);
+      await game.click(...TWO_PLAYERS);
+      const lastFrame = newGameScreen(false).mark("x", 1, 1).status("turn_o");
+      await game.click(...cellPoint(1, 1));
+      await waitForScreen(game, lastFrame, "the cross");
+      await game.page.keyboard.press("Escape");
+      await waitFor(async () => (await game.status()).state === "ended", { what: "the end of the game" });
+      assert.equal(await game.visible("#ended"), true);
+      assert.match(await game.text("#ended"), /game has ended/);
+      assert.equal(await game.evaluate("document.activeElement.id"), "again");
+      const endedAt = await game.status();
+
+      // Clicks on the cells and the buttons, keys: nothing reaches a game.
+      for (const point of [cellPoint(0, 0), cellPoint(2, 2), ONE_PLAYER, TWO_PLAYERS]) {
+        await game.click(...point);
+      }
+      await game.page.keyboard.press("x");
+      await game.page.keyboard.press("Escape");
+      await sleep(400);
+      const diff = differences(await game.screen(), lastFrame);
+      assert.equal(diff.count, 0, `the last frame changed after the end: ${diff.first.join("; ")}`);
+      const now = await game.status();
+      assert.equal(now.state, "ended");
+      assert.equal(now.presents, endedAt.presents);
+      assert.equal(now.games, 1);
+
+      // The page's own button works from the keyboard too: the game's
+      // listeners, which cancel every key (Tab among them), are gone.
+      await game.page.keyboard.press("Tab");
+      assert.equal(await game.evaluate("document.activeElement.id"), "again");
+      await game.page.keyboard.press("Space");
+      await waitFor(async () => (await game.status()).games === 2, { what: "a second game" });
+      await waitForScreen(game, openingScreen(), "the opening screen of the second game");
+      await game.click(...ONE_PLAYER);
+      await waitForScreen(game, newGameScreen(true), "a one-player game in the second game");
+    } finally {
+      await game.close();
+    }
+  });
+
+  test("keeps the console clean through a session, and every file it asks for is there", async () => {
+    const game = await openPage(chromium.browser, server.url);
+    try {
+      await startGame(game);
+      await game.click(...TWO_PLAYERS);
+      await game.click(...cellPoint(0, 0));
+      await game.click(...cellPoint(0, 0));
+      await game.click(...ONE_PLAYER);
+      await game.click(...cellPoint(1, 1));
+      await waitFor(async () => (await game.status()).presents >= 6, { what: "the moves", timeout: 4000 });
+      await sleep(2200);
+      await game.page.keyboard.press("Escape");
+      await waitFor(async () => (await game.status()).state === "ended", { what: "the end of the game" });
+      await game.clickElement("#again");
+      await waitForScreen(game, openingScreen(), "the opening screen of the second game");
+      await sleep(300);
+
+      const noisy = game.log.console.filter((m) => !["log", "info", "debug"].includes(m.type));
+      assert.deepEqual(noisy, []);
+      assert.deepEqual(game.log.errors, []);
+      assert.deepEqual(game.log.failedRequests, []);
+      assert.deepEqual(game.log.badResponses, []);
+
+      const icon = await game.evaluate(`document.querySelector("link[rel=icon]").href`);
+      const response = await fetch(icon);
+      assert.equal(response.status, 200);
+      assert.equal(response.headers.get("content-type"), "image/png");
+      const ours = readFileSync(path.join(ROOT, "packaging", "icons", "64x64", "noughts.png"));
+      assert.ok(Buffer.from(await response.arrayBuffer()).equals(ours), "the favicon is not our icon");
+    } finally {
+      await game.close();
+    }
+  });
+
+  test("sound waits for the first click, comes with the opening screen, and a new cue stops the one still sounding", async () => {
+    const game = await openPage(chromium.browser, server.url, {
+      beforeLoad: (page) => page.evaluateOnNewDocument(AUDIO_SPY),
+    });
+    try {
+      await waitFor(async () => (await game.status()).readyAt !== null, { what: "the module to be ready" });
+      // Without a gesture the browser holds sound back, so that the state
+      // read below proves what the click did.
+      assert.equal(
+        await game.evaluate(`(async () => {
+          const probe = new audioSpy.Original();
+          const state = probe.state;
+          await probe.close();
+          return state;
+        })()`),
+        "suspended",
+      );
+      assert.equal(await game.evaluate("audioSpy.contexts.length"), 0);
+
+      await startGame(game);
+      const spy = () =>
+        game.evaluate(`({
+          contexts: audioSpy.contexts.map((c) => ({ state: c.state, time: c.currentTime })),
+          sources: audioSpy.sources,
+        })`);
+      const first = await waitFor(async () => {
+        const seen = await spy();
+        return seen.sources.length > 0 ? seen : undefined;
+      }, { what: "the first cue" });
+      assert.equal(first.contexts.length, 1);
+      assert.equal(first.contexts[0].state, "running");
+      const intro = first.sources[0];
+      assert.equal(cueName(intro), "intro");
+      assert.equal(intro.contextState, "running");
+      const { firstPresentAt } = await game.status();
+      assert.ok(Math.abs(intro.startedAt - firstPresentAt) < 250,
+        `the intro began ${(intro.startedAt - firstPresentAt).toFixed(1)} ms after the opening screen`);
+
+      // A mode click while the intro still sounds.
+      await game.click(...TWO_PLAYERS);
+      await waitForScreen(game, newGameScreen(false), "a two-player game");
+      // Then a game to a win, whose last cross is cut off by the win at once.
+      for (const [row, col] of [[0, 0], [1, 0], [0, 1], [1, 1], [0, 2]]) {
+        await game.click(...cellPoint(row, col));
+        await sleep(60);
+      }
+      const seen = await waitFor(async () => {
+        const now = await spy();
+        return now.sources.some((s) => cueName(s) === "win") ? now : undefined;
+      }, { what: "the win cue" });
+      assert.ok(seen.contexts[0].time > first.contexts[0].time, "the audio clock stands still");
+
+      const names = seen.sources.map(cueName);
+      assert.deepEqual(names, ["intro", "start", "x", "o", "x", "o", "x", "win"]);
+      const start = seen.sources[1];
+      assert.ok(start.startedAt < intro.startedAt + CUES.intro * 1000, "the mode click came after the intro had ended");
+      // Each cue stops the one before it, at the latest as it starts itself.
+      for (let i = 1; i < seen.sources.length; i += 1) {
+        const before = seen.sources[i - 1];
+        const now = seen.sources[i];
+        const silentFrom = Math.min(before.stoppedAt ?? Infinity, before.endedAt ?? Infinity);
+        assert.ok(silentFrom <= now.startedAt + 0.5,
+          `${names[i - 1]} still sounded when ${names[i]} began (${silentFrom} vs ${now.startedAt})`);
+      }
+      assert.notEqual(seen.sources[0].stoppedAt, null, "the intro was never stopped");
+      assert.notEqual(seen.sources[6].stoppedAt, null, "the winning cross's cue was never stopped");
+    } finally {
+      await game.close();
+    }
+  });
+
+  // A damaged picture in the packed files; the labels are the desktop's.
+  for (const [file, label] of [["grid.bmp", "grid.bmp"], ["start_2ply.bmp", "win_start_2ply.bmp"]]) {
+    test(`shows the desktop's one error line when ${file} cannot be read`, async () => {
+      const packed = readFileSync(path.join(PAGE_FOLDER, "noughts.data"));
+      const at = packed.indexOf(readFileSync(path.join(ROOT, "images", file)));
+      assert.ok(at >= 0, `${file} is not in the packed files`);
+      const damaged = Buffer.from(packed);
+      damaged.write("XX", at, "latin1");
+      const game = await openPage(chromium.browser, server.url, {
+        beforeLoad: async (page) => {
+          await page.setRequestInterception(true);
+          page.on("request", (request) => {
+            if (request.url().endsWith("/noughts.data")) {
+              request.respond({ status: 200, contentType: "application/octet-stream", body: damaged });
+            } else {
+              request.continue();
+            }
+          });
+        },
+      });
+      try {
+        await game.clickElement("#cover");
+        await waitFor(async () => (await game.status()).state === "failed", { what: "the failure" });
+        assert.equal(await game.visible("#failed"), true);
+        const shown = await game.text("#failure");
+        assert.match(shown, new RegExp(`^Error: ${label.replace(".", "\\.")}: \\S[^\\n]*$`));
+        const written = game.log.console.filter((m) => m.type === "error").map((m) => m.text);
+        assert.deepEqual(written, [shown]);
+        assert.equal((await game.status()).presents, 0);
+      } finally {
+        await game.close();
+      }
+    });
+  }
+});

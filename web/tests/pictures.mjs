@@ -1,0 +1,162 @@
+// The game's pictures read straight from images/, the screens composed from them, and the comparison with what the canvas shows.
+import { readFileSync } from "node:fs";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..", "..");
+
+export const WIDTH = 320;
+export const HEIGHT = 240;
+export const PITCH = 84;
+export const FACE = 72;
+export const PANEL_X = 240;
+export const BUTTON_1P_Y = 120;
+export const BUTTON_2P_Y = 160;
+export const STATUS_Y = 200;
+
+// The screen is 16 bits deep on the desktop, so a channel may be off by this
+// much after the round trip through it.
+export const TOLERANCE = 8;
+
+// An uncompressed 24-bit BMP, as our generator writes them: rows padded to four
+// bytes, bottom row first unless the height is negative.
+export function readBmp(file) {
+  const bytes = readFileSync(file);
+  if (bytes.toString("latin1", 0, 2) !== "BM") {
+    throw new Error(`${file}: not a BMP`);
+  }
+  const offset = bytes.readUInt32LE(10);
+  const width = bytes.readInt32LE(18);
+  const storedHeight = bytes.readInt32LE(22);
+  const depth = bytes.readUInt16LE(28);
+  const compression = bytes.readUInt32LE(30);
+  if (depth !== 24 || compression !== 0) {
+    throw new Error(`${file}: ${depth}-bit, compression ${compression}; only plain 24-bit is read here`);
+  }
+  const height = Math.abs(storedHeight);
+  const stride = Math.ceil((width * 3) / 4) * 4;
+  const rgb = new Uint8Array(width * height * 3);
+  for (let y = 0; y < height; y += 1) {
+    const row = offset + stride * (storedHeight > 0 ? height - 1 - y : y);
+    for (let x = 0; x < width; x += 1) {
+      const from = row + x * 3;
+      const to = (y * width + x) * 3;
+      rgb[to] = bytes[from + 2];
+      rgb[to + 1] = bytes[from + 1];
+      rgb[to + 2] = bytes[from];
+    }
+  }
+  return { width, height, rgb };
+}
+
+const pictureCache = new Map();
+
+export function picture(name) {
+  if (!pictureCache.has(name)) {
+    pictureCache.set(name, readBmp(path.join(ROOT, "images", `${name}.bmp`)));
+  }
+  return pictureCache.get(name);
+}
+
+// A screen as the desktop game would draw it: black to begin with, like a new
+// window, then the pictures and black fills the game draws.
+export class Screen {
+  constructor() {
+    this.rgb = new Uint8Array(WIDTH * HEIGHT * 3);
+  }
+
+  clone() {
+    const copy = new Screen();
+    copy.rgb.set(this.rgb);
+    return copy;
+  }
+
+  blit(name, left, top) {
+    const { width, height, rgb } = picture(name);
+    for (let y = 0; y < height; y += 1) {
+      const from = y * width * 3;
+      this.rgb.set(rgb.subarray(from, from + width * 3), ((top + y) * WIDTH + left) * 3);
+    }
+    return this;
+  }
+
+  black(left, top, width, height) {
+    for (let y = top; y < top + height; y += 1) {
+      this.rgb.fill(0, (y * WIDTH + left) * 3, (y * WIDTH + left + width) * 3);
+    }
+    return this;
+  }
+
+  // Black lines on every second row of the panel, from top while at most bottom.
+  stripe(top, bottom) {
+    for (let y = top; y <= bottom; y += 2) {
+      this.black(PANEL_X, y, WIDTH - PANEL_X, 1);
+    }
+    return this;
+  }
+
+  // Rows offset and offset + 1 of each three of a cell's face turn black.
+  shade(row, col) {
+    for (let offset = 0; offset < FACE; offset += 3) {
+      this.black(col * PITCH, row * PITCH + offset, FACE, 2);
+    }
+    return this;
+  }
+
+  mark(name, row, col) {
+    return this.blit(name, col * PITCH, row * PITCH);
+  }
+
+  status(name) {
+    return this.blit(name, PANEL_X, STATUS_Y);
+  }
+}
+
+export function openingScreen() {
+  return new Screen()
+    .blit("grid", 0, 0)
+    .blit("title", PANEL_X, 0)
+    .blit("start_1ply", PANEL_X, BUTTON_1P_Y)
+    .blit("start_2ply", PANEL_X, BUTTON_2P_Y)
+    .stripe(BUTTON_1P_Y, STATUS_Y - 1);
+}
+
+export function newGameScreen(onePlayer) {
+  const screen = new Screen()
+    .blit("grid", 0, 0)
+    .blit("title", PANEL_X, 0)
+    .status("turn_x")
+    .blit("start_1ply", PANEL_X, BUTTON_1P_Y)
+    .blit("start_2ply", PANEL_X, BUTTON_2P_Y);
+  return onePlayer ? screen.stripe(BUTTON_2P_Y, STATUS_Y - 1) : screen.stripe(BUTTON_1P_Y, BUTTON_2P_Y - 1);
+}
+
+// Where the canvas (RGBA bytes) differs from the expected screen by more than
+// the tolerance, or is not opaque: how many pixels, and the first few.
+export function differences(rgba, expected, region = { left: 0, top: 0, width: WIDTH, height: HEIGHT }) {
+  let count = 0;
+  const first = [];
+  for (let y = region.top; y < region.top + region.height; y += 1) {
+    for (let x = region.left; x < region.left + region.width; x += 1) {
+      const at = y * WIDTH + x;
+      const seen = rgba.subarray(at * 4, at * 4 + 4);
+      const wanted = expected.rgb.subarray(at * 3, at * 3 + 3);
+      const off = seen[3] !== 255 || [0, 1, 2].some((c) => Math.abs(seen[c] - wanted[c]) > TOLERANCE);
+      if (off) {
+        count += 1;
+        if (first.length < 5) {
+          first.push(`(${x},${y}) is ${[...seen].join(",")}, wanted ${[...wanted].join(",")},255`);
+        }
+      }
+    }
+  }
+  return { count, first };
+}
+
+export function matches(rgba, expected, region) {
+  return differences(rgba, expected, region).count === 0;
+}
+
+export function cellRegion(row, col) {
+  return { left: col * PITCH, top: row * PITCH, width: FACE, height: FACE };
+}
