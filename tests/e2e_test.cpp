@@ -354,17 +354,6 @@ Display* display()
     return opened;
 }
 
-// The X server resets itself whenever its last client leaves, and refuses
-// connections while it does; a game connecting just as an xdotool run
-// disconnects would find no display. This connection, open from before the
-// first game to the end, keeps the server from ever resetting.
-class XConnection : public testing::Environment {
-public:
-    void SetUp() override { ASSERT_NE(display(), nullptr) << "no X display: run this under xvfb-run"; }
-};
-
-const testing::Environment* const x_connection = testing::AddGlobalTestEnvironment(new XConnection);
-
 // An X error about a resource of the game's that has just gone must not end
 // the test binary; the call that caused it reports failure instead.
 bool x_error_seen = false;
@@ -373,6 +362,21 @@ int note_x_error(Display*, XErrorEvent*)
     x_error_seen = true;
     return 0;
 }
+
+// The X server resets itself whenever its last client leaves, and refuses
+// connections while it does; a game connecting just as an xdotool run
+// disconnects would find no display. This connection, open from before the
+// first game to the end, keeps the server from ever resetting.
+class XConnection : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        ASSERT_NE(display(), nullptr) << "no X display: run this under xvfb-run";
+        XSetErrorHandler(note_x_error);
+    }
+};
+
+const testing::Environment* const x_connection = testing::AddGlobalTestEnvironment(new XConnection);
 
 // The window manager's request to close a window, as a title bar's close button sends it.
 void send_close_request(Window window)
@@ -530,6 +534,13 @@ public:
                 std::this_thread::sleep_for(20ms);
             }
         }
+        // SDL 2 names the window's process some time before it maps the
+        // window, and import, given a window that is not mapped yet, waits
+        // for an event that may have come already: so no screenshot is taken
+        // before the window shows.
+        while (window_ != 0 && !viewable() && Clock::now() < until && alive()) {
+            std::this_thread::sleep_for(10ms);
+        }
     }
     ~GameWindow()
     {
@@ -542,6 +553,14 @@ public:
     GameWindow& operator=(const GameWindow&) = delete;
 
     Window window() const { return window_; }
+
+    bool viewable() const
+    {
+        x_error_seen = false;
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(display(), window_, &attributes) != 0 && !x_error_seen &&
+               attributes.map_state == IsViewable;
+    }
 
     bool alive()
     {
@@ -719,7 +738,6 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(display(), nullptr) << "no X display: run this under xvfb-run";
-        XSetErrorHandler(note_x_error);
         ASSERT_NE(game_.window(), 0u) << "the game's window never appeared";
         ASSERT_TRUE(screen_becomes(game_, opening_screen(), "the opening screen"));
     }
