@@ -5,7 +5,7 @@
 // FOLDER defaults to build/web; PORT defaults to 8080, and when that one is
 // taken any free port will do (0 asks for a free one straight away).
 import { createServer } from "node:http";
-import { readFile } from "node:fs/promises";
+import { readFile, stat } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
@@ -17,33 +17,62 @@ const TYPES = {
   ".png": "image/png",
 };
 
+async function answer(root, request, response) {
+  if (request.method !== "GET" && request.method !== "HEAD") {
+    response.writeHead(405).end();
+    return;
+  }
+  let wanted;
+  try {
+    wanted = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
+  } catch {
+    response.writeHead(400).end();
+    return;
+  }
+  const file = path.join(root, path.normalize(wanted.endsWith("/") ? `${wanted}index.html` : wanted));
+  if (!file.startsWith(root + path.sep)) {
+    response.writeHead(403).end();
+    return;
+  }
+  let info;
+  try {
+    info = await stat(file);
+  } catch {
+    info = null;
+  }
+  if (!info?.isFile()) {
+    response.writeHead(404, { "Content-Type": "text/plain" }).end("not found\n");
+    return;
+  }
+  // Always asked again, so a rebuilt page shows at once; unchanged files
+  // (a second game's packed pictures and sounds) come from the cache.
+  const modified = new Date(Math.floor(info.mtimeMs / 1000) * 1000);
+  const headers = { "Cache-Control": "no-cache", "Last-Modified": modified.toUTCString() };
+  const since = Date.parse(request.headers["if-modified-since"] ?? "");
+  if (!Number.isNaN(since) && modified.getTime() <= since) {
+    response.writeHead(304, headers).end();
+    return;
+  }
+  const body = await readFile(file);
+  response.writeHead(200, {
+    ...headers,
+    "Content-Type": TYPES[path.extname(file)] ?? "application/octet-stream",
+    "Content-Length": body.length,
+  });
+  response.end(request.method === "HEAD" ? undefined : body);
+}
+
 // Serves the files of one folder on 127.0.0.1; resolves to the running server
 // once it listens, with its address in `url`.
 export function serve(folder, port = 0) {
   const root = path.resolve(folder);
-  const server = createServer(async (request, response) => {
-    const { pathname } = new URL(request.url, "http://127.0.0.1");
-    const wanted = pathname.endsWith("/") ? `${pathname}index.html` : pathname;
-    const file = path.join(root, path.normalize(decodeURIComponent(wanted)));
-    if (request.method !== "GET" && request.method !== "HEAD") {
-      response.writeHead(405).end();
-      return;
-    }
-    if (!file.startsWith(root + path.sep)) {
-      response.writeHead(403).end();
-      return;
-    }
-    try {
-      const body = await readFile(file);
-      response.writeHead(200, {
-        "Content-Type": TYPES[path.extname(file)] ?? "application/octet-stream",
-        "Content-Length": body.length,
-        "Cache-Control": "no-cache",
-      });
-      response.end(request.method === "HEAD" ? undefined : body);
-    } catch {
-      response.writeHead(404, { "Content-Type": "text/plain" }).end("not found\n");
-    }
+  const server = createServer((request, response) => {
+    answer(root, request, response).catch(() => {
+      if (!response.headersSent) {
+        response.writeHead(500);
+      }
+      response.end();
+    });
   });
   return new Promise((resolve, reject) => {
     server.once("error", reject);

@@ -218,42 +218,57 @@ describe("the page", () => {
     }
   });
 
-  test("plays a two-player game to a win with any mouse button; the result shades and stripes as on the desktop", async () => {
-    const game = await openPage(chromium.browser, server.url);
-    try {
-      await startGame(game);
-      await game.click(...TWO_PLAYERS);
-      let expected = newGameScreen(false);
-      await waitForScreen(game, expected, "a two-player game");
-      const moves = [
-        ["x", 0, 0, "left"],
-        ["o", 0, 1, "right"],
-        ["x", 1, 1, "middle"],
-        ["o", 0, 2, "left"],
-      ];
-      for (const [mark, row, col, button] of moves) {
-        await game.click(...cellPoint(row, col), button);
-        expected = expected.clone().mark(mark, row, col).status(mark === "x" ? "turn_o" : "turn_x");
-        await waitForScreen(game, expected, `${mark} at ${row},${col} with the ${button} button`);
-      }
-      await game.click(...cellPoint(2, 2));
-      const won = expected.clone().mark("x", 2, 2).status("win_x").stripe(BUTTON_1P_Y, STATUS_Y - 1);
-      for (let row = 0; row < 3; row += 1) {
-        for (let col = 0; col < 3; col += 1) {
-          if (row !== col) won.shade(row, col);
+  // Moves from the crosses' first, each with the mouse button to press; then
+  // the result: the status picture, and the cells left bright.
+  const results = [
+    {
+      name: "a diagonal won by the crosses",
+      moves: [[0, 0, "left"], [0, 1, "right"], [1, 1, "middle"], [0, 2, "left"], [2, 2, "left"]],
+      status: "win_x",
+      bright: (row, col) => row === col,
+    },
+    {
+      name: "a draw",
+      moves: [[0, 0], [0, 1], [0, 2], [1, 1], [1, 0], [2, 0], [2, 1], [1, 2], [2, 2]],
+      status: "win_draw",
+      bright: () => false,
+    },
+  ];
+  for (const { name, moves, status, bright } of results) {
+    test(`plays a two-player game to ${name}, dimmed as on the desktop; the board then takes no more marks`, async () => {
+      const game = await openPage(chromium.browser, server.url);
+      try {
+        await startGame(game);
+        await game.click(...TWO_PLAYERS);
+        let expected = newGameScreen(false);
+        await waitForScreen(game, expected, "a two-player game");
+        for (const [index, [row, col, button = "left"]] of moves.slice(0, -1).entries()) {
+          const mark = index % 2 === 0 ? "x" : "o";
+          await game.click(...cellPoint(row, col), button);
+          expected = expected.clone().mark(mark, row, col).status(mark === "x" ? "turn_o" : "turn_x");
+          await waitForScreen(game, expected, `${mark} at ${row},${col} with the ${button} button`);
         }
-      }
-      await waitForScreen(game, won, "the crosses' diagonal win");
+        const [lastRow, lastCol] = moves.at(-1);
+        await game.click(...cellPoint(lastRow, lastCol));
+        const over = expected.clone().mark(moves.length % 2 ? "x" : "o", lastRow, lastCol).status(status);
+        over.stripe(BUTTON_1P_Y, STATUS_Y - 1);
+        for (let row = 0; row < 3; row += 1) {
+          for (let col = 0; col < 3; col += 1) {
+            if (!bright(row, col)) over.shade(row, col);
+          }
+        }
+        await waitForScreen(game, over, name);
 
-      // The board takes no more marks once the game is won.
-      await game.click(...cellPoint(2, 0));
-      await sleep(300);
-      const diff = differences(await game.screen(), won);
-      assert.equal(diff.count, 0, `a click after the win changed the screen: ${diff.first.join("; ")}`);
-    } finally {
-      await game.close();
-    }
-  });
+        const free = [[2, 0], [1, 2]].find(([row, col]) => !moves.some(([r, c]) => r === row && c === col));
+        await game.click(...cellPoint(...(free ?? [1, 1])));
+        await sleep(300);
+        const diff = differences(await game.screen(), over);
+        assert.equal(diff.count, 0, `a click after the result changed the screen: ${diff.first.join("; ")}`);
+      } finally {
+        await game.close();
+      }
+    });
+  }
 
   test("after Escape says the game has ended, takes no more input, and plays again from its button", async () => {
     const game = await openPage(chromium.browser, server.url);
