@@ -28,15 +28,15 @@ function decodePlainBmp(bytes) {
   canvas.height = height;
   var context = canvas.getContext("2d");
   var image = context.createImageData(width, height);
-  var pixels = image.data;
+  // One store a pixel: opaque, blue, green, red from the top byte down, which
+  // a little-endian machine (as the emulation takes every one to be) lays out
+  // as the canvas's red, green, blue, alpha.
+  var pixels = new Uint32Array(image.data.buffer);
   for (var y = 0; y < height; y++) {
     var from = offset + stride * (storedHeight > 0 ? height - 1 - y : y);
-    var to = y * width * 4;
-    for (var x = 0; x < width; x++, from += 3, to += 4) {
-      pixels[to] = bytes[from + 2];
-      pixels[to + 1] = bytes[from + 1];
-      pixels[to + 2] = bytes[from];
-      pixels[to + 3] = 255;
+    var to = y * width;
+    for (var x = 0; x < width; x++, from += 3) {
+      pixels[to + x] = 0xff000000 | bytes[from] << 16 | bytes[from + 1] << 8 | bytes[from + 2];
     }
   }
   context.putImageData(image, 0, 0);
