@@ -422,20 +422,37 @@ describe("the page", () => {
     }
   });
 
-  // A damaged picture in the packed files; the labels are the desktop's.
-  for (const [file, label] of [["grid.bmp", "grid.bmp"], ["start_2ply.bmp", "win_start_2ply.bmp"]]) {
-    test(`shows the desktop's one error line when ${file} cannot be read`, async () => {
-      const packed = readFileSync(path.join(PAGE_FOLDER, "noughts.data"));
-      const at = packed.indexOf(readFileSync(path.join(ROOT, "images", file)));
-      assert.ok(at >= 0, `${file} is not in the packed files`);
-      const damaged = Buffer.from(packed);
-      damaged.write("XX", at, "latin1");
+  // What the page gets for its pack of pictures and sounds, and the line the
+  // desktop would print: a damaged picture (the buttons' labels carry a
+  // "win_" their files lack), or no pack at all, which leaves every file
+  // missing. The page's own complaints about the pack come first.
+  function damagedPicture(file) {
+    const packed = readFileSync(path.join(PAGE_FOLDER, "noughts.data"));
+    const at = packed.indexOf(readFileSync(path.join(ROOT, "images", file)));
+    assert.ok(at >= 0, `${file} is not in the pack`);
+    const damaged = Buffer.from(packed);
+    damaged.write("XX", at, "latin1");
+    return { status: 200, contentType: "application/octet-stream", body: damaged };
+  }
+  const failures = [
+    { name: "grid.bmp is damaged", pack: () => damagedPicture("grid.bmp"), label: "grid.bmp", before: [] },
+    { name: "start_2ply.bmp is damaged", pack: () => damagedPicture("start_2ply.bmp"), label: "win_start_2ply.bmp", before: [] },
+    {
+      name: "the pack is missing",
+      pack: () => ({ status: 404, contentType: "text/plain", body: "not found" }),
+      label: "grid.bmp",
+      before: [/404/, /noughts\.data: HTTP 404/],
+    },
+  ];
+  for (const { name, pack, label, before } of failures) {
+    test(`shows the desktop's one error line when ${name}`, async () => {
+      const answer = pack();
       const game = await openPage(chromium.browser, server.url, {
         beforeLoad: async (page) => {
           await page.setRequestInterception(true);
           page.on("request", (request) => {
             if (request.url().endsWith("/noughts.data")) {
-              request.respond({ status: 200, contentType: "application/octet-stream", body: damaged });
+              request.respond(answer);
             } else {
               request.continue();
             }
@@ -449,7 +466,9 @@ describe("the page", () => {
         const shown = await game.text("#failure");
         assert.match(shown, new RegExp(`^Error: ${label.replace(".", "\\.")}: \\S[^\\n]*$`));
         const written = game.log.console.filter((m) => m.type === "error").map((m) => m.text);
-        assert.deepEqual(written, [shown]);
+        assert.equal(written.length, before.length + 1, written.join(" | "));
+        before.forEach((pattern, i) => assert.match(written[i], pattern));
+        assert.equal(written.at(-1), shown);
         assert.equal((await game.status()).presents, 0);
       } finally {
         await game.close();
