@@ -50,7 +50,7 @@ int __wrap_Mix_PlayChannelTimed(int channel, Mix_Chunk* chunk, int loops, int ti
 }
 
 // The emulation draws straight onto the page's canvas, so a present itself
-// changes nothing; the page only wants to know when the first one came.
+// changes nothing; the page counts them and notes when they came.
 int __wrap_SDL_Flip(SDL_Surface* surface)
 {
     const int result = __real_SDL_Flip(surface);

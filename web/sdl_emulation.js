@@ -7,10 +7,11 @@
 // but not null stays put.
 SDL.rwops[0] = undefined;
 
-// Every surface is a canvas, and the emulation reads each loaded picture back
-// from its canvas twice; the browser then warns that such a canvas should have
-// been made for frequent reading. Making it so from the start also keeps the
-// pixels in memory, where those reads are cheap.
+// Every surface is a canvas, which the emulation reuses from surface to
+// surface, and it reads each picture it loads back from its canvas to give C
+// the pixels; the browser then warns that such a canvas should have been made
+// for frequent reading. Making it so from the start also keeps the pixels in
+// memory, where those reads are cheap.
 var createContext = Browser.createContext;
 Browser.createContext = function(canvas, useWebGL) {
   if (!useWebGL) {

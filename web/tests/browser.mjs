@@ -7,7 +7,7 @@ import puppeteer from "puppeteer-core";
 import { serve } from "../serve.mjs";
 import { HEIGHT, ROOT, WIDTH } from "./pictures.mjs";
 
-export const PAGE_FOLDER = process.env.NOUGHTS_WEB_DIR ?? path.join(ROOT, "build", "web");
+export const PAGE_FOLDER = path.join(ROOT, "build", "web");
 
 const CHROMIUM = "/usr/bin/chromium";
 const FLAGS = [
