@@ -81,6 +81,10 @@ void open_window()
     if (screen == nullptr) {
         fatal_sdl_error("SDL_SetVideoMode");
     }
+    // The opening screen leaves the status area as the new window has it. The
+    // classic SDL hands out a black screen; the SDL 1.2 over SDL 2 leaves its
+    // pixels as they came from the allocator, so make them black everywhere.
+    fill_black(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
 }
 
 void open_audio()
