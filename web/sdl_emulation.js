@@ -7,18 +7,12 @@
 // but not null stays put.
 SDL.rwops[0] = undefined;
 
-// Every surface is a canvas, which the emulation reuses from surface to
-// surface, and it reads each picture it loads back from its canvas to give C
-// the pixels; the browser then warns that such a canvas should have been made
-// for frequent reading. Making it so from the start also keeps the pixels in
-// memory, where those reads are cheap.
-var createContext = Browser.createContext;
-Browser.createContext = function(canvas, useWebGL) {
-  if (!useWebGL) {
-    canvas.getContext("2d", { willReadFrequently: true });
-  }
-  return createContext.apply(Browser, arguments);
-};
+// Every surface is a canvas. When the emulation loads a picture it also reads
+// the canvas back into the module's memory, for C code that looks at the
+// pixels; the game never does, it only blits and fills, which the emulation
+// does canvas to canvas. Skipping that read is a good part of what start-up
+// costs, and spares the canvases the browser's warning about repeated reads.
+SDL.defaults.discardOnLock = true;
 
 // The emulation never removes its listeners nor closes its audio context, and
 // its keydown listener cancels every key's default action, also on the page's
