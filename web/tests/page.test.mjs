@@ -17,6 +17,7 @@ import {
   matches,
   newGameScreen,
   openingScreen,
+  picture,
 } from "./pictures.mjs";
 
 // The computer thinks for 1000 to 1999 ms; the browser's timer may fire late
@@ -83,6 +84,39 @@ after(async () => {
 });
 
 describe("the page", () => {
+  test("is checked against pictures read just as the browser's own decoder reads them", async () => {
+    // The screens below are composed from the tests' own reading of images/;
+    // a fault shared with the page's decoder would hide here otherwise.
+    const game = await openPage(chromium.browser, server.url);
+    try {
+      for (const name of ["grid", "x", "o", "title", "turn_x", "turn_o", "win_x", "win_o", "win_draw", "start_1ply", "start_2ply"]) {
+        const file = readFileSync(path.join(ROOT, "images", `${name}.bmp`)).toString("base64");
+        const decoded = Buffer.from(await game.evaluate(`(async () => {
+          const bytes = Uint8Array.from(atob("${file}"), (c) => c.charCodeAt(0));
+          const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/bmp" }));
+          const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+          const context = canvas.getContext("2d");
+          context.drawImage(bitmap, 0, 0);
+          const data = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+          let text = "";
+          for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+          return btoa(text);
+        })()`), "base64");
+        const ours = picture(name);
+        assert.equal(decoded.length, ours.width * ours.height * 4, `${name}: size`);
+        const differing = [];
+        for (let i = 0; i < ours.width * ours.height && differing.length < 3; i += 1) {
+          const seen = [...decoded.subarray(i * 4, i * 4 + 3)];
+          const read = [...ours.rgb.subarray(i * 3, i * 3 + 3)];
+          if (seen.join() !== read.join()) differing.push(`pixel ${i}: ${read} read, ${seen} decoded`);
+        }
+        assert.deepEqual(differing, [], name);
+      }
+    } finally {
+      await game.close();
+    }
+  });
+
   test("waits behind its cover for a click, keeps that click from the game, then shows the opening screen", async () => {
     const game = await openPage(chromium.browser, server.url);
     try {

@@ -133,11 +133,11 @@ export function newGameScreen(onePlayer) {
 
 // Where the canvas (RGBA bytes) differs from the expected screen by more than
 // the tolerance, or is not opaque: how many pixels, and the first few.
-export function differences(rgba, expected, region = { left: 0, top: 0, width: WIDTH, height: HEIGHT }) {
+export function differences(rgba, expected) {
   let count = 0;
   const first = [];
-  for (let y = region.top; y < region.top + region.height; y += 1) {
-    for (let x = region.left; x < region.left + region.width; x += 1) {
+  for (let y = 0; y < HEIGHT; y += 1) {
+    for (let x = 0; x < WIDTH; x += 1) {
       const at = y * WIDTH + x;
       const seen = rgba.subarray(at * 4, at * 4 + 4);
       const wanted = expected.rgb.subarray(at * 3, at * 3 + 3);
@@ -153,10 +153,6 @@ export function differences(rgba, expected, region = { left: 0, top: 0, width: W
   return { count, first };
 }
 
-export function matches(rgba, expected, region) {
-  return differences(rgba, expected, region).count === 0;
-}
-
-export function cellRegion(row, col) {
-  return { left: col * PITCH, top: row * PITCH, width: FACE, height: FACE };
+export function matches(rgba, expected) {
+  return differences(rgba, expected).count === 0;
 }
