@@ -19,6 +19,9 @@ public:
         load_images();
         load_sounds();
     }
+    // As the game does when it quits: SDL 1.2 over SDL 2 runs an audio thread
+    // that would still be calling into the mixer while the process exits.
+    void TearDown() override { SDL_Quit(); }
 };
 
 }  // namespace
