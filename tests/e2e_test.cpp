@@ -528,18 +528,10 @@ public:
         }
         const auto until = Clock::now() + SCREEN_DEADLINE;
         while (window_ == 0 && Clock::now() < until && alive()) {
-            const Output found = run(std::string(XDOTOOL) + " search --pid " + std::to_string(pid_));
-            window_ = std::strtoul(found.text.c_str(), nullptr, 10);
+            find_window();
             if (window_ == 0) {
                 std::this_thread::sleep_for(20ms);
             }
-        }
-        // SDL 2 names the window's process some time before it maps the
-        // window, and import, given a window that is not mapped yet, waits
-        // for an event that may have come already: so no screenshot is taken
-        // before the window shows.
-        while (window_ != 0 && !viewable() && Clock::now() < until && alive()) {
-            std::this_thread::sleep_for(10ms);
         }
     }
     ~GameWindow()
@@ -552,7 +544,18 @@ public:
     GameWindow(const GameWindow&) = delete;
     GameWindow& operator=(const GameWindow&) = delete;
 
-    Window window() const { return window_; }
+    // SDL 2 names the window's process before it maps the window, and may
+    // replace that first window with another before the game draws. Only a
+    // mapped window of the game's is used, and one that has gone is looked
+    // for again, since import, given a window that is not there any more,
+    // waits for ever for a click with the whole X server grabbed.
+    Window window() const
+    {
+        if (window_ != 0 && !viewable()) {
+            find_window();
+        }
+        return window_;
+    }
 
     bool viewable() const
     {
@@ -587,7 +590,7 @@ public:
     // XTEST, as a real mouse would.
     void click(int x, int y, int button = 1) const
     {
-        xdotool("mousemove --window " + std::to_string(window_) + " " + std::to_string(x) + " " +
+        xdotool("mousemove --window " + std::to_string(window()) + " " + std::to_string(x) + " " +
                 std::to_string(y) + " click " + std::to_string(button));
     }
 
@@ -597,7 +600,7 @@ public:
     // With no window manager the keyboard follows the pointer, so it is put on the window first.
     void press(const std::string& keys) const
     {
-        xdotool("mousemove --window " + std::to_string(window_) + " 160 120 key " + keys);
+        xdotool("mousemove --window " + std::to_string(window()) + " 160 120 key " + keys);
     }
 
     void xdotool(const std::string& arguments) const { run(std::string(XDOTOOL) + " " + arguments); }
@@ -606,7 +609,9 @@ public:
 
     std::optional<Picture> screenshot() const
     {
-        const Output shot = run(std::string(IMPORT) + " -window " + std::to_string(window_) + " -depth 8 ppm:-");
+        // The window can still go between the look and the capture.
+        const Output shot =
+            run("timeout 10 " + std::string(IMPORT) + " -window " + std::to_string(window()) + " -depth 8 ppm:-");
         if (shot.status != 0) {
             return std::nullopt;
         }
@@ -614,8 +619,16 @@ public:
     }
 
 private:
+    void find_window() const
+    {
+        const Output found = run(std::string(XDOTOOL) + " search --onlyvisible --pid " + std::to_string(pid_));
+        if (const Window visible = std::strtoul(found.text.c_str(), nullptr, 10); visible != 0) {
+            window_ = visible;
+        }
+    }
+
     pid_t pid_ = -1;
-    Window window_ = 0;
+    mutable Window window_ = 0;
     std::optional<int> exit_status_;
 };
 
