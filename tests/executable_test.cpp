@@ -423,6 +423,14 @@ testing::AssertionResult fails_naming(const Ending& ending, const std::string& l
 // A missing picture or sound: the first one missing, in load order, with
 // SDL's words for a file that is not there.
 
+// The line for a missing asset of images/ or sounds/: the same on both libraries.
+std::string missing_line(const std::string& folder, const Asset& asset)
+{
+    const std::string reason = folder == "images" ? "Couldn't open images/" + std::string(asset.file)
+                                                  : std::string("Mix_LoadWAV_RW with NULL src");
+    return "Error: " + std::string(asset.label) + ": " + reason;
+}
+
 class MissingPicture : public testing::TestWithParam<Asset> {};
 
 TEST_P(MissingPicture, IsReportedWithItsLabelAndStatusOne)
@@ -430,10 +438,8 @@ TEST_P(MissingPicture, IsReportedWithItsLabelAndStatusOne)
     ScratchFolder folder;
     folder.remove(std::string("images/") + GetParam().file);
     const Ending ending = run_to_end(folder, headless());
-    const std::string expected =
-        std::string("Error: ") + GetParam().label + ": Couldn't open images/" + GetParam().file + "\n";
     EXPECT_TRUE(ending.exited_with(1)) << describe(ending);
-    EXPECT_EQ(ending.err, expected);
+    EXPECT_EQ(ending.err, missing_line("images", GetParam()) + "\n");
     EXPECT_EQ(ending.out, "");
 }
 
@@ -447,9 +453,8 @@ TEST_P(MissingSound, IsReportedWithItsLabelAndStatusOne)
     ScratchFolder folder;
     folder.remove(std::string("sounds/") + GetParam().file);
     const Ending ending = run_to_end(folder, headless());
-    const std::string expected = std::string("Error: ") + GetParam().label + ": Mix_LoadWAV_RW with NULL src\n";
     EXPECT_TRUE(ending.exited_with(1)) << describe(ending);
-    EXPECT_EQ(ending.err, expected);
+    EXPECT_EQ(ending.err, missing_line("sounds", GetParam()) + "\n");
     EXPECT_EQ(ending.out, "");
 }
 
@@ -508,13 +513,6 @@ struct Neighbours {
 void PrintTo(const Neighbours& pair, std::ostream* out)
 {
     *out << pair.first << " and " << pair.second;
-}
-
-std::string missing_line(const std::string& folder, const Asset& asset)
-{
-    const std::string reason = folder == "images" ? "Couldn't open images/" + std::string(asset.file)
-                                                  : std::string("Mix_LoadWAV_RW with NULL src");
-    return "Error: " + std::string(asset.label) + ": " + reason;
 }
 
 std::vector<Neighbours> neighbours_in_load_order()

@@ -1,4 +1,4 @@
-// What the browser's SDL emulation lacks or does its own way: SDL_WaitEvent, a black new screen, a new cue cutting off the last, word of each present.
+// What the browser's SDL emulation lacks or does its own way: SDL_WaitEvent, a new cue cutting off the last, word of each present.
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <emscripten.h>
@@ -7,7 +7,6 @@ extern "C" {
 
 int __real_Mix_PlayChannelTimed(int channel, Mix_Chunk* chunk, int loops, int ticks);
 int __real_SDL_Flip(SDL_Surface* surface);
-SDL_Surface* __real_SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags);
 
 namespace {
 
@@ -25,17 +24,6 @@ int SDL_WaitEvent(SDL_Event* event)
         emscripten_sleep(WAIT_POLL_MS);
     }
     return 1;
-}
-
-// A new desktop window starts black; the emulation's screen is the page's
-// canvas, which starts transparent and would show the page behind it.
-SDL_Surface* __wrap_SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags)
-{
-    SDL_Surface* screen = __real_SDL_SetVideoMode(width, height, bpp, flags);
-    if (screen != nullptr) {
-        SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
-    }
-    return screen;
 }
 
 // The desktop mixer stops whatever still sounds on a channel when a new chunk
