@@ -318,6 +318,19 @@ void register_benchmarks()
     benchmark::RegisterBenchmark("load_assets/floor", bm_loading, load_plain_pictures, load_plain_sounds);
 }
 
+// Whether a run ended in an error. Google Benchmark 1.8 replaced the run's
+// error_occurred flag with the wider skipped field, which is non-zero for a
+// run that did not finish; both are read here, whichever the library has.
+template <typename BenchmarkRun>
+bool run_went_wrong(const BenchmarkRun& run)
+{
+    if constexpr (requires { run.skipped; }) {
+        return run.skipped != 0;
+    } else {
+        return run.error_occurred;
+    }
+}
+
 // Prints as usual, and keeps each run's real and CPU time per iteration for
 // the ratios: the median when repetitions were asked for, else the single
 // run. The CPU time is the whole process's, the audio thread's mixing too;
@@ -329,7 +342,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            if (run.error_occurred) {
+            if (run_went_wrong(run)) {
                 failed_ = true;
                 continue;
             }

@@ -21,6 +21,24 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/noughts.in ${NOUGHTS_PACKAGING_DI
 configure_file(${PROJECT_SOURCE_DIR}/packaging/noughts.desktop.in ${NOUGHTS_PACKAGING_DIR}/noughts.desktop @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/noughts.6.in ${NOUGHTS_PACKAGING_DIR}/man/noughts.6 @ONLY)
 
+# The game has no homepage yet, and its metainfo names none rather than a
+# made-up one. appstreamcli warns of that from version 1.0 on (Debian 13), and
+# lintian, which runs it, then reports a failed validation; the package test
+# checks that the homepage is all it misses. Older lintian (Debian 12) knows
+# no such tag and would call its override an error, so it is there only where
+# the validator is new enough to need it.
+set(NOUGHTS_APPSTREAM_OVERRIDE "")
+find_program(NOUGHTS_APPSTREAMCLI appstreamcli)
+if(NOUGHTS_APPSTREAMCLI)
+  execute_process(COMMAND ${NOUGHTS_APPSTREAMCLI} --version OUTPUT_VARIABLE appstream_version ERROR_QUIET)
+  string(REGEX MATCH "[0-9]+[.][0-9.]+" appstream_version "${appstream_version}")
+  if(appstream_version VERSION_GREATER_EQUAL 1.0)
+    set(NOUGHTS_APPSTREAM_OVERRIDE "# appstreamcli ${appstream_version} warns that the metainfo names no homepage: there is none yet.
+noughts: appstream-metadata-validation-failed")
+  endif()
+endif()
+configure_file(${PROJECT_SOURCE_DIR}/packaging/lintian-overrides.in ${NOUGHTS_PACKAGING_DIR}/lintian-overrides @ONLY)
+
 # Debian wants manual pages and changelogs compressed with gzip -9n: -n leaves
 # out the name and time, so the package's bytes do not depend on when it was built.
 find_program(NOUGHTS_GZIP gzip)
@@ -64,6 +82,8 @@ foreach(size 64x64 128x128)
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/invalid.noughts.game.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${NOUGHTS_PACKAGING_DIR}/lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME noughts)
 install(FILES ${NOUGHTS_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${NOUGHTS_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -106,8 +106,8 @@ extern SoundSet sounds;
 extern bool audio_enabled;
 
 // Pixel to cell and cell to pixel, along either axis of the grid.
-inline constexpr int pixel_to_cell(int pixel) { return pixel / CELL_PITCH; }
-inline constexpr int cell_to_pixel(int cell) { return cell * CELL_PITCH; }
+constexpr int pixel_to_cell(int pixel) { return pixel / CELL_PITCH; }
+constexpr int cell_to_pixel(int cell) { return cell * CELL_PITCH; }
 
 [[noreturn]] void fatal_sdl_error(const char* label);
 SDL_Surface* load_image(const char* path);

@@ -423,12 +423,17 @@ testing::AssertionResult fails_naming(const Ending& ending, const std::string& l
 // A missing picture or sound: the first one missing, in load order, with
 // SDL's words for a file that is not there.
 
-// The line for a missing asset of images/ or sounds/: the same on both libraries.
+// The line for a missing picture: SDL's own reason, in the words of the
+// library it runs on. A missing sound is the mixer's, the same on all.
+std::string missing_picture_line(const std::string& label, const std::string& file)
+{
+    return "Error: " + label + ": " + sdl_missing_file_reason("images/" + file);
+}
+
 std::string missing_line(const std::string& folder, const Asset& asset)
 {
-    const std::string reason = folder == "images" ? "Couldn't open images/" + std::string(asset.file)
-                                                  : std::string("Mix_LoadWAV_RW with NULL src");
-    return "Error: " + std::string(asset.label) + ": " + reason;
+    return folder == "images" ? missing_picture_line(asset.label, asset.file)
+                              : "Error: " + std::string(asset.label) + ": Mix_LoadWAV_RW with NULL src";
 }
 
 class MissingPicture : public testing::TestWithParam<Asset> {};
@@ -491,11 +496,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Removed out of load order, so a game that reports the last it met fails.
         SeveralMissing{"three_pictures",
                        {"images/start_2ply.bmp", "images/win_o.bmp", "images/title.bmp"},
-                       "Error: title.bmp: Couldn't open images/title.bmp"},
-        SeveralMissing{"every_picture", {"images"}, "Error: grid.bmp: Couldn't open images/grid.bmp"},
+                       missing_picture_line("title.bmp", "title.bmp")},
+        SeveralMissing{"every_picture", {"images"}, missing_picture_line("grid.bmp", "grid.bmp")},
         SeveralMissing{"a_button_and_every_sound",
                        {"sounds", "images/start_1ply.bmp"},
-                       "Error: win_start_1ply.bmp: Couldn't open images/start_1ply.bmp"},
+                       missing_picture_line("win_start_1ply.bmp", "start_1ply.bmp")},
         SeveralMissing{"two_sounds", {"sounds/start.wav", "sounds/badspot.wav"},
                        "Error: badspot.wav: Mix_LoadWAV_RW with NULL src"},
         SeveralMissing{"every_sound", {"sounds"}, "Error: intro.wav: Mix_LoadWAV_RW with NULL src"}),
@@ -577,7 +582,7 @@ struct Damage {
     const char* name;
     // Makes the damaged file at a path from the intact content.
     void (*apply)(const ScratchFolder& folder, const std::string& relative, const std::string& intact);
-    bool compat_plays_it = false;
+    bool cut_short = false;  // a sound whose samples stop short, which some libraries play
 };
 
 void PrintTo(const Damage& damage, std::ostream* out)
@@ -653,7 +658,7 @@ testing::AssertionResult damaged_asset_handled(const char* subfolder, const Dama
     ScratchFolder folder;
     const std::string relative = std::string(subfolder) + "/" + asset.file;
     damage.apply(folder, relative, folder.read(relative));
-    if (!(damage.compat_plays_it && sdl_is_compat())) {
+    if (!(damage.cut_short && sdl_library().plays_short_sounds)) {
         return fails_naming(run_to_end(folder, headless()), asset.label);
     }
     Game game(folder, headless());
@@ -700,8 +705,8 @@ TEST(Devices, NoVideoDeviceIsReportedBySdlInit)
     changes["SDL_VIDEODRIVER"] = "no-such-driver";
     const Ending ending = run_to_end(folder, changes);
     EXPECT_TRUE(ending.exited_with(1)) << describe(ending);
-    const std::string reason = sdl_is_compat() ? "no-such-driver not available" : "No available video device";
-    EXPECT_EQ(ending.err, "Error: SDL_Init: " + reason + "\n") << "on " << sdl_library_name();
+    EXPECT_EQ(ending.err, "Error: SDL_Init: " + std::string(sdl_library().unknown_video_driver) + "\n")
+        << "on " << sdl_library_name();
 }
 
 TEST(Devices, NoSoundDeviceIsReportedByTheMixer)
@@ -716,9 +721,7 @@ TEST(Devices, NoSoundDeviceIsReportedByTheMixer)
     ASSERT_FALSE(lines.empty()) << describe(ending);
     // SDL 2 tries its sound drivers in turn and reports why the last one,
     // ALSA, could not open the device that AUDIODEV names.
-    const std::string reason =
-        sdl_is_compat() ? "ALSA: Couldn't open audio device: No such file or directory" : "No available audio device";
-    EXPECT_EQ(lines.back(), "Error: Mix_OpenAudio: " + reason) << "on " << sdl_library_name() << ": "
+    EXPECT_EQ(lines.back(), "Error: Mix_OpenAudio: " + std::string(sdl_library().no_sound_device)) << "on " << sdl_library_name() << ": "
                                                                << describe(ending);
     lines.pop_back();
     for (const std::string& line : lines) {

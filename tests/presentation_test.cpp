@@ -1,5 +1,6 @@
 // Tests of the presentation: loading, the fatal line, cues and the drawing primitives on the real screen.
 #include "presentation.hpp"
+#include "sdl_library.hpp"
 #include "seam.hpp"
 
 #include <gtest/gtest.h>
@@ -77,7 +78,7 @@ TEST(LoadImage, GivesAnAlphaSurfaceOrNull)
     SDL_FreeSurface(image);
 
     EXPECT_EQ(nullptr, load_image("images/no-such-picture.bmp"));
-    EXPECT_EQ(std::string("Couldn't open images/no-such-picture.bmp"), SDL_GetError());
+    EXPECT_EQ(sdl_missing_file_reason("images/no-such-picture.bmp"), SDL_GetError()) << "on " << sdl_library_name();
     EXPECT_EQ(nullptr, load_image("sounds/x.wav")) << "a sound loaded as a picture";
 }
 

@@ -1,24 +1,65 @@
-// Which of the two SDL 1.2 libraries this process has loaded: the classic one, or the one over SDL 2.
+// Which SDL 1.2 library this process has loaded, and that library's own words and ways where the libraries differ.
 #pragma once
 
 #include <SDL.h>
 
 #include <string>
 
-// The compatibility library over SDL 2 numbers its releases from 1.2.50 up;
-// the classic library ended at 1.2.15. The dynamic linker picks the library
-// for the test and for the game it starts alike, so the test's answer is the
-// game's too.
-inline bool sdl_is_compat()
+// One row per library release whose texts we have seen: a row holds from its
+// version until the next row's. The compatibility library over SDL 2 numbers
+// its releases from 1.2.50 up; the classic library ended at 1.2.15. The
+// dynamic linker picks the library for a test and for the game it starts
+// alike, so the test's answer is the game's too.
+struct SdlLibrary {
+    const char* name;
+    bool over_sdl2;
+    int from_patch;  // the row holds from 1.2.<from_patch> on
+    // What SDL_RWFromFile says after "Couldn't open <path>" of a file that is not there.
+    const char* missing_file_tail;
+    // SDL_Init's reason when SDL_VIDEODRIVER=no-such-driver.
+    const char* unknown_video_driver;
+    // Mix_OpenAudio's reason when ALSA is the only driver and has no such device.
+    const char* no_sound_device;
+    // Whether it plays a WAV file whose samples stop short of its header's length.
+    bool plays_short_sounds;
+};
+
+inline constexpr SdlLibrary SDL_LIBRARIES[] = {
+    {"the classic SDL", false, 0, "", "No available video device", "No available audio device", false},
+    // Debian 12's release, 1.2.60, over SDL 2.26.
+    {"the compatibility library over SDL 2", true, 50, "", "no-such-driver not available",
+     "ALSA: Couldn't open audio device: No such file or directory", true},
+    // Debian 13's release, 1.2.68, over SDL 2.32, adds the system's reason to a failed open.
+    {"the compatibility library over SDL 2", true, 68, ": No such file or directory", "no-such-driver not available",
+     "ALSA: Couldn't open audio device: No such file or directory", true},
+};
+
+inline const SdlLibrary& sdl_library()
 {
     const SDL_version* linked = SDL_Linked_Version();
-    return linked->major == 1 && linked->minor == 2 && linked->patch >= 50;
+    const SdlLibrary* found = &SDL_LIBRARIES[0];
+    for (const SdlLibrary& row : SDL_LIBRARIES) {
+        if (linked->patch >= row.from_patch) {
+            found = &row;
+        }
+    }
+    return *found;
+}
+
+inline bool sdl_is_compat()
+{
+    return sdl_library().over_sdl2;
 }
 
 inline std::string sdl_library_name()
 {
     const SDL_version* linked = SDL_Linked_Version();
-    return std::string(sdl_is_compat() ? "the compatibility library over SDL 2" : "the classic SDL") + " " +
-           std::to_string(linked->major) + "." + std::to_string(linked->minor) + "." +
-           std::to_string(linked->patch);
+    return std::string(sdl_library().name) + " " + std::to_string(linked->major) + "." +
+           std::to_string(linked->minor) + "." + std::to_string(linked->patch);
+}
+
+// SDL's reason for a file at `path` that does not exist.
+inline std::string sdl_missing_file_reason(const std::string& path)
+{
+    return "Couldn't open " + path + sdl_library().missing_file_tail;
 }
