@@ -9,7 +9,7 @@
 void set_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Reads the source to its end; false (with the error set) when src is NULL
-// or a read fails. The source is closed when close_after is set, also on
+// or a read fails (a read giving -1, as SDL's do on an error). The source is closed when close_after is set, also on
 // failure, as SDL's loaders close theirs with freesrc.
 bool read_whole(SDL_RWops* src, bool close_after, std::vector<Uint8>& bytes);
 

@@ -40,6 +40,7 @@ int file_read(SDL_RWops* context, void* ptr, int size, int maxnum)
     const size_t count = std::fread(ptr, static_cast<size_t>(size), static_cast<size_t>(maxnum), file_of(context));
     if (count == 0 && std::ferror(file_of(context)) != 0) {
         set_error("Error reading from datastream");
+        return -1;
     }
     return static_cast<int>(count);
 }
@@ -49,6 +50,7 @@ int file_write(SDL_RWops* context, const void* ptr, int size, int num)
     const size_t count = std::fwrite(ptr, static_cast<size_t>(size), static_cast<size_t>(num), file_of(context));
     if (count == 0 && std::ferror(file_of(context)) != 0) {
         set_error("Error writing to datastream");
+        return -1;
     }
     return static_cast<int>(count);
 }

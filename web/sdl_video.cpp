@@ -33,9 +33,10 @@ constexpr Masks BGR24 = {0x00ff0000u, 0x0000ff00u, 0x000000ffu, 0};
 constexpr Masks ARGB32 = {0x00ff0000u, 0x0000ff00u, 0x000000ffu, 0xff000000u};
 constexpr Masks RGB565 = {0xf800u, 0x07e0u, 0x001fu, 0};
 
-// Guards the size arithmetic against absurd headers; far beyond any picture
-// the game or a browser would show.
-constexpr int MAX_SIDE = 16384;
+// Guards the size arithmetic against absurd headers, far beyond any picture
+// the game shows; a 32-bit row of this many pixels still fits SDL's 16-bit
+// pitch.
+constexpr int MAX_SIDE = 8192;
 
 SDL_Surface* screen = nullptr;
 std::vector<Uint8> shown;  // the screen as RGBA, for the canvas

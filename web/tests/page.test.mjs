@@ -86,7 +86,7 @@ after(async () => {
 describe("the page", () => {
   test("is checked against pictures read just as the browser's own decoder reads them", async () => {
     // The screens below are composed from the tests' own reading of images/;
-    // a fault shared with the page's decoder would hide here otherwise.
+    // a fault shared with the module's BMP reader would hide here otherwise.
     const game = await openPage(chromium.browser, server.url);
     try {
       for (const name of ["grid", "x", "o", "title", "turn_x", "turn_o", "win_x", "win_o", "win_draw", "start_1ply", "start_2ply"]) {
