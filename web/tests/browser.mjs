@@ -1,4 +1,4 @@
-// Headless Chromium on the page: launching it, loading the page over loopback, real clicks and keys, and reading the page without a user gesture.
+// Headless Chromium on the page: launching it, loading the page over loopback, real clicks, taps and keys, and reading the page without a user gesture.
 import { mkdtempSync, rmSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -100,6 +100,14 @@ export async function openPage(browser, url, { viewport = { width: 800, height: 
     }
     return result.value;
   }
+  // A pixel of the game's screen in the page's CSS pixels.
+  async function pagePoint(x, y) {
+    const box = await evaluate(`(() => {
+      const r = document.getElementById("screen").getBoundingClientRect();
+      return { left: r.left, top: r.top, width: r.width, height: r.height };
+    })()`);
+    return [box.left + ((x + 0.5) * box.width) / WIDTH, box.top + ((y + 0.5) * box.height) / HEIGHT];
+  }
   if (beforeLoad) {
     await beforeLoad(page);
   }
@@ -116,13 +124,22 @@ export async function openPage(browser, url, { viewport = { width: 800, height: 
     // A real mouse click on a pixel of the game's screen, at whatever scale
     // the page shows it.
     async click(x, y, button = "left") {
-      const box = await evaluate(`(() => {
-        const r = document.getElementById("screen").getBoundingClientRect();
-        return { left: r.left, top: r.top, width: r.width, height: r.height };
-      })()`);
-      await page.mouse.click(box.left + ((x + 0.5) * box.width) / WIDTH, box.top + ((y + 0.5) * box.height) / HEIGHT, {
-        button,
-      });
+      const [left, top] = await pagePoint(x, y);
+      await page.mouse.click(left, top, { button });
+    },
+    // The same pixel touched by a finger (a tap; the page needs a viewport
+    // with touch) or by a pen, put down and lifted.
+    async touch(x, y, pointer) {
+      const [left, top] = await pagePoint(x, y);
+      if (pointer === "finger") {
+        await page.touchscreen.tap(left, top);
+        return;
+      }
+      for (const type of ["mousePressed", "mouseReleased"]) {
+        await cdp.send("Input.dispatchMouseEvent", {
+          type, x: left, y: top, button: "left", buttons: type === "mousePressed" ? 1 : 0, clickCount: 1, pointerType: pointer,
+        });
+      }
     },
     async clickElement(selector) {
       const box = await evaluate(`(() => {

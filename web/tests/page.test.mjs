@@ -1,4 +1,4 @@
-// The game's page in headless Chromium: the screens pixel for pixel, the computer's pause, quitting, the console, sound and a failed start-up.
+// The game's page in headless Chromium: the screens pixel for pixel, clicks and taps, the computer's pause, quitting, the console, sound and a failed start-up.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import path from "node:path";
@@ -86,7 +86,7 @@ after(async () => {
 describe("the page", () => {
   test("is checked against pictures read just as the browser's own decoder reads them", async () => {
     // The screens below are composed from the tests' own reading of images/;
-    // a fault shared with the page's decoder would hide here otherwise.
+    // a fault shared with the module's BMP reader would hide here otherwise.
     const game = await openPage(chromium.browser, server.url);
     try {
       for (const name of ["grid", "x", "o", "title", "turn_x", "turn_o", "win_x", "win_o", "win_draw", "start_1ply", "start_2ply"]) {
@@ -337,8 +337,7 @@ describe("the page", () => {
       assert.equal(now.presents, endedAt.presents);
       assert.equal(now.games, 1);
 
-      // The page's own button works from the keyboard too: the game's
-      // listeners, which cancel every key (Tab among them), are gone.
+      // The page's own button works from the keyboard too.
       await game.page.keyboard.press("Tab");
       assert.equal(await game.evaluate("document.activeElement.id"), "again");
       await game.page.keyboard.press("Space");
@@ -346,6 +345,95 @@ describe("the page", () => {
       await waitForScreen(game, openingScreen(), "the opening screen of the second game");
       await game.click(...ONE_PLAYER);
       await waitForScreen(game, newGameScreen(true), "a one-player game in the second game");
+    } finally {
+      await game.close();
+    }
+  });
+
+  test("lets go of the page when the game quits: the canvas's and keyboard's listeners go, and the sound's context closes", async () => {
+    const game = await openPage(chromium.browser, server.url, {
+      beforeLoad: (page) => page.evaluateOnNewDocument(AUDIO_SPY),
+    });
+    try {
+      await startGame(game);
+      // Which key presses had their default cancelled by the time they
+      // reached the window, and whether the canvas takes a press made on it.
+      await game.evaluate(`(() => {
+        window.keysCancelled = {};
+        window.addEventListener("keydown", (event) => { keysCancelled[event.key] = event.defaultPrevented; });
+        window.canvasTakesPress = () => !document.getElementById("screen").dispatchEvent(
+          new PointerEvent("pointerdown", { bubbles: true, cancelable: true, clientX: 1, clientY: 1 }));
+      })()`);
+      // The press lands on the title, where the game does nothing.
+      assert.equal(await game.evaluate("canvasTakesPress()"), true, "the game's canvas takes no presses");
+      for (const key of ["Tab", "x", "Enter"]) {
+        await game.page.keyboard.press(key);
+      }
+      assert.deepEqual(await game.evaluate("keysCancelled"), { Tab: false, x: false, Enter: false });
+      assert.equal(await game.evaluate("audioSpy.contexts.map((c) => c.state).join()"), "running");
+
+      await game.page.keyboard.press("Escape");
+      await waitFor(async () => (await game.status()).state === "ended", { what: "the end of the game" });
+      assert.equal(await game.evaluate("canvasTakesPress()"), false, "the ended game's canvas still takes presses");
+      await waitFor(async () => (await game.evaluate("audioSpy.contexts.map((c) => c.state).join()")) === "closed",
+        { timeout: 2000, what: "the sound's context to close" });
+    } finally {
+      await game.close();
+    }
+  });
+
+  test("shows a click on an idle game within a few tens of ms, median over several clicks", async (t) => {
+    const game = await openPage(chromium.browser, server.url);
+    try {
+      await startGame(game);
+      await game.evaluate(`(() => {
+        window.pressedAt = [];
+        window.addEventListener("pointerdown", (event) => pressedAt.push(event.timeStamp), true);
+      })()`);
+      const lags = [];
+      for (let i = 0; i < 9; i += 1) {
+        // Left to itself a while, the game waits in SDL_WaitEvent again.
+        await sleep(120);
+        const before = (await game.status()).presents;
+        await game.click(...(i % 2 ? ONE_PLAYER : TWO_PLAYERS));
+        const shown = await waitFor(async () => {
+          const now = await game.status();
+          return now.presents > before ? now : undefined;
+        }, { timeout: 2000, every: 5, what: `the present of click ${i + 1}` });
+        lags.push(shown.lastPresentAt - (await game.evaluate("pressedAt.at(-1)")));
+      }
+      lags.sort((a, b) => a - b);
+      const median = lags[Math.floor(lags.length / 2)];
+      t.diagnostic(`press to present (ms): median ${median.toFixed(1)}, all ${lags.map((l) => l.toFixed(1)).join(" ")}`);
+      assert.ok(median < 40, `median ${median.toFixed(1)} ms from press to present; all: ${lags.map((l) => l.toFixed(1)).join(" ")}`);
+    } finally {
+      await game.close();
+    }
+  });
+
+  test("plays a finger's tap and a pen's touch as clicks, each once, at the scale shown", async () => {
+    const game = await openPage(chromium.browser, server.url, { viewport: { width: 800, height: 600, hasTouch: true } });
+    try {
+      await startGame(game);
+      // Each press: the pointer, where, the screen it leads to, and the
+      // presents it makes, as many as a mouse click's (a move presents the
+      // mark, then the next turn). A press taken twice shows on a mode
+      // button, as one present more.
+      const fresh = newGameScreen(false);
+      const crossed = fresh.clone().mark("x", 0, 0).status("turn_o");
+      const presses = [
+        ["finger", TWO_PLAYERS, fresh, 1],
+        ["finger", cellPoint(0, 0), crossed, 2],
+        ["pen", cellPoint(2, 1), crossed.clone().mark("o", 2, 1).status("turn_x"), 2],
+        ["pen", ONE_PLAYER, newGameScreen(true), 1],
+      ];
+      for (const [pointer, point, expected, presents] of presses) {
+        const before = (await game.status()).presents;
+        await game.touch(...point, pointer);
+        await waitForScreen(game, expected, `a ${pointer} at ${point}`);
+        await sleep(200);
+        assert.equal((await game.status()).presents, before + presents, `presents after a ${pointer} at ${point}`);
+      }
     } finally {
       await game.close();
     }
@@ -458,19 +546,21 @@ describe("the page", () => {
 
   // What the page gets for its pack of pictures and sounds, and the line the
   // desktop would print: a damaged picture (the buttons' labels carry a
-  // "win_" their files lack), or no pack at all, which leaves every file
-  // missing. The page's own complaints about the pack come first.
-  function damagedPicture(file) {
+  // "win_" their files lack) or sound, or no pack at all, which leaves every
+  // file missing. The page's own complaints about the pack come first.
+  function damaged(file) {
     const packed = readFileSync(path.join(PAGE_FOLDER, "noughts.data"));
-    const at = packed.indexOf(readFileSync(path.join(ROOT, "images", file)));
+    const at = packed.indexOf(readFileSync(path.join(ROOT, file)));
     assert.ok(at >= 0, `${file} is not in the pack`);
-    const damaged = Buffer.from(packed);
-    damaged.write("XX", at, "latin1");
-    return { status: 200, contentType: "application/octet-stream", body: damaged };
+    const broken = Buffer.from(packed);
+    broken.write("XX", at, "latin1");
+    return { status: 200, contentType: "application/octet-stream", body: broken };
   }
   const failures = [
-    { name: "grid.bmp is damaged", pack: () => damagedPicture("grid.bmp"), label: "grid.bmp", before: [] },
-    { name: "start_2ply.bmp is damaged", pack: () => damagedPicture("start_2ply.bmp"), label: "win_start_2ply.bmp", before: [] },
+    { name: "grid.bmp is damaged", pack: () => damaged("images/grid.bmp"), label: "grid.bmp", before: [] },
+    { name: "start_2ply.bmp is damaged", pack: () => damaged("images/start_2ply.bmp"), label: "win_start_2ply.bmp", before: [] },
+    { name: "intro.wav is damaged", pack: () => damaged("sounds/intro.wav"), label: "intro.wav", before: [] },
+    { name: "win.wav is damaged", pack: () => damaged("sounds/win.wav"), label: "win.wav", before: [] },
     {
       name: "the pack is missing",
       pack: () => ({ status: 404, contentType: "text/plain", body: "not found" }),

@@ -1,0 +1,546 @@
+// Surfaces in the module's memory: pixel formats, the screen and its present on the page's canvas, BMP loading, fills and blits.
+#include "platform.hpp"
+
+#include <SDL.h>
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// A surface with the format and pixels it owns; the surface comes first, so
+// the pointer handed out is the record's own.
+struct SurfaceRecord {
+    SDL_Surface surface;
+    SDL_PixelFormat format;
+    std::vector<Uint8> pixels;
+};
+
+struct Rgba {
+    Uint8 r, g, b, a;
+};
+
+struct Masks {
+    Uint32 r, g, b, a;
+};
+
+// 24-bit BMP rows are blue, green, red; a little-endian read of the three
+// bytes puts red on top.
+constexpr Masks BGR24 = {0x00ff0000u, 0x0000ff00u, 0x000000ffu, 0};
+constexpr Masks ARGB32 = {0x00ff0000u, 0x0000ff00u, 0x000000ffu, 0xff000000u};
+constexpr Masks RGB565 = {0xf800u, 0x07e0u, 0x001fu, 0};
+
+// Guards the size arithmetic against absurd headers, far beyond any picture
+// the game shows; a 32-bit row of this many pixels still fits SDL's 16-bit
+// pitch.
+constexpr int MAX_SIDE = 8192;
+
+SDL_Surface* screen = nullptr;
+std::vector<Uint8> shown;  // the screen as RGBA, for the canvas
+
+// Every frame comes from the module's memory through putImageData, which a
+// canvas kept in memory (willReadFrequently) takes as a plain copy; whoever
+// reads the screen back, as the browser tests do, reads it without a trip
+// to the GPU either.
+EM_JS(int, page_open_canvas, (int width, int height), {
+    const canvas = Module["canvas"];
+    const context = canvas ? canvas.getContext("2d", { willReadFrequently: true }) : null;
+    if (!context) {
+        return 0;
+    }
+    canvas.width = width;
+    canvas.height = height;
+    Module["sdlCanvas"] = { context: context, image: context.createImageData(width, height) };
+    return 1;
+});
+
+// The page counts presents through its onPresent hook.
+EM_JS(void, page_show, (const Uint8* rgba, int size), {
+    const shown = Module["sdlCanvas"];
+    shown.image.data.set(HEAPU8.subarray(rgba, rgba + size));
+    shown.context.putImageData(shown.image, 0, 0);
+    if (Module["onPresent"]) {
+        Module["onPresent"]();
+    }
+});
+
+EM_JS(void, page_close_canvas, (), {
+    delete Module["sdlCanvas"];
+});
+
+int lowest_bit(Uint32 mask)
+{
+    int bit = 0;
+    while (mask != 0 && (mask & 1u) == 0) {
+        mask >>= 1;
+        bit += 1;
+    }
+    return bit;
+}
+
+int bit_count(Uint32 mask)
+{
+    int count = 0;
+    for (; mask != 0; mask >>= 1) {
+        count += static_cast<int>(mask & 1u);
+    }
+    return count;
+}
+
+void describe_format(SDL_PixelFormat& format, int bits, Masks masks)
+{
+    format = {};
+    format.BitsPerPixel = static_cast<Uint8>(bits);
+    format.BytesPerPixel = static_cast<Uint8>((bits + 7) / 8);
+    const Uint32 all[] = {masks.r, masks.g, masks.b, masks.a};
+    Uint8* losses[] = {&format.Rloss, &format.Gloss, &format.Bloss, &format.Aloss};
+    Uint8* shifts[] = {&format.Rshift, &format.Gshift, &format.Bshift, &format.Ashift};
+    for (int channel = 0; channel < 4; channel += 1) {
+        *shifts[channel] = static_cast<Uint8>(lowest_bit(all[channel]));
+        *losses[channel] = static_cast<Uint8>(8 - bit_count(all[channel]));
+    }
+    format.Rmask = masks.r;
+    format.Gmask = masks.g;
+    format.Bmask = masks.b;
+    format.Amask = masks.a;
+    format.alpha = SDL_ALPHA_OPAQUE;
+}
+
+SDL_Surface* make_surface(int width, int height, int bits, Masks masks)
+{
+    SurfaceRecord* record = new SurfaceRecord{};
+    describe_format(record->format, bits, masks);
+    // Rows start on four-byte boundaries, as SDL lays them out.
+    const int pitch = (width * record->format.BytesPerPixel + 3) & ~3;
+    record->pixels.assign(static_cast<size_t>(pitch) * static_cast<size_t>(height), 0);
+    SDL_Surface& surface = record->surface;
+    surface.flags = SDL_SWSURFACE;
+    surface.format = &record->format;
+    surface.w = width;
+    surface.h = height;
+    surface.pitch = static_cast<Uint16>(pitch);
+    surface.pixels = record->pixels.data();
+    surface.clip_rect = {0, 0, static_cast<Uint16>(width), static_cast<Uint16>(height)};
+    surface.refcount = 1;
+    return &surface;
+}
+
+void free_surface(SDL_Surface* surface)
+{
+    delete reinterpret_cast<SurfaceRecord*>(surface);
+}
+
+Uint8* pixel_at(SDL_Surface* surface, int x, int y)
+{
+    return static_cast<Uint8*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch +
+           static_cast<ptrdiff_t>(x) * surface->format->BytesPerPixel;
+}
+
+// Pixels are stored little-endian, whatever their size.
+Uint32 load_pixel(const Uint8* at, int bytes)
+{
+    Uint32 value = 0;
+    for (int i = bytes - 1; i >= 0; i -= 1) {
+        value = (value << 8) | at[i];
+    }
+    return value;
+}
+
+void store_pixel(Uint8* at, int bytes, Uint32 value)
+{
+    for (int i = 0; i < bytes; i += 1) {
+        at[i] = static_cast<Uint8>(value >> (8 * i));
+    }
+}
+
+// A channel of fewer than eight bits widens by repeating its top bits, so
+// that full intensity stays full: 5-bit 31 becomes 255, not 248.
+Uint8 widen(Uint32 pixel, Uint32 mask, int shift, int loss)
+{
+    const Uint32 value = (pixel & mask) >> shift;
+    if (mask == 0 || loss == 0) {
+        return static_cast<Uint8>(value);
+    }
+    if (loss <= 4) {
+        return static_cast<Uint8>((value << loss) | (value >> (8 - 2 * loss)));
+    }
+    return static_cast<Uint8>(value * 255 / ((1u << (8 - loss)) - 1));
+}
+
+Rgba unpack(const SDL_PixelFormat& format, Uint32 pixel)
+{
+    return {widen(pixel, format.Rmask, format.Rshift, format.Rloss),
+            widen(pixel, format.Gmask, format.Gshift, format.Gloss),
+            widen(pixel, format.Bmask, format.Bshift, format.Bloss),
+            format.Amask != 0 ? widen(pixel, format.Amask, format.Ashift, format.Aloss) : Uint8{SDL_ALPHA_OPAQUE}};
+}
+
+Uint32 pack(const SDL_PixelFormat& format, Rgba color)
+{
+    return ((static_cast<Uint32>(color.r) >> format.Rloss) << format.Rshift) |
+           ((static_cast<Uint32>(color.g) >> format.Gloss) << format.Gshift) |
+           ((static_cast<Uint32>(color.b) >> format.Bloss) << format.Bshift) |
+           (((static_cast<Uint32>(color.a) >> format.Aloss) << format.Ashift) & format.Amask);
+}
+
+Uint8 mix(Uint8 from, Uint8 onto, Uint8 alpha)
+{
+    return static_cast<Uint8>(onto + (static_cast<int>(from) - onto) * alpha / 255);
+}
+
+// What a blit does to one pixel: with SDL_SRCALPHA the source blends by its
+// own alpha channel, or by the surface's alpha when it has none, and the
+// destination keeps its alpha; without it the source is copied as it is.
+Rgba blend(Rgba from, Rgba onto, const SDL_Surface& source)
+{
+    if ((source.flags & SDL_SRCALPHA) == 0) {
+        return from;
+    }
+    const Uint8 alpha = source.format->Amask != 0 ? from.a : source.format->alpha;
+    if (alpha == SDL_ALPHA_OPAQUE) {
+        return {from.r, from.g, from.b, onto.a};
+    }
+    return {mix(from.r, onto.r, alpha), mix(from.g, onto.g, alpha), mix(from.b, onto.b, alpha), onto.a};
+}
+
+bool same_format(const SDL_PixelFormat& a, const SDL_PixelFormat& b)
+{
+    return a.BitsPerPixel == b.BitsPerPixel && a.Rmask == b.Rmask && a.Gmask == b.Gmask && a.Bmask == b.Bmask &&
+           a.Amask == b.Amask;
+}
+
+// Copies a clipped rectangle; both rectangles are the same size and lie
+// inside their surfaces.
+void blit_rect(SDL_Surface* src, const SDL_Rect& from, SDL_Surface* dst, const SDL_Rect& to)
+{
+    const int src_bytes = src->format->BytesPerPixel;
+    const int dst_bytes = dst->format->BytesPerPixel;
+    const bool plain_copy = (src->flags & SDL_SRCALPHA) == 0 && same_format(*src->format, *dst->format);
+    for (int row = 0; row < from.h; row += 1) {
+        const Uint8* in = pixel_at(src, from.x, from.y + row);
+        Uint8* out = pixel_at(dst, to.x, to.y + row);
+        if (plain_copy) {
+            std::memmove(out, in, static_cast<size_t>(from.w) * static_cast<size_t>(src_bytes));
+            continue;
+        }
+        for (int col = 0; col < from.w; col += 1, in += src_bytes, out += dst_bytes) {
+            const Rgba source = unpack(*src->format, load_pixel(in, src_bytes));
+            const Rgba target = unpack(*dst->format, load_pixel(out, dst_bytes));
+            store_pixel(out, dst_bytes, pack(*dst->format, blend(source, target, *src)));
+        }
+    }
+}
+
+// The overlap of two rectangles, in ints so that no edge wraps; false when
+// they do not overlap.
+bool intersect(int& x, int& y, int& w, int& h, const SDL_Rect& clip)
+{
+    const int left = std::max(x, static_cast<int>(clip.x));
+    const int top = std::max(y, static_cast<int>(clip.y));
+    const int right = std::min(x + w, clip.x + static_cast<int>(clip.w));
+    const int bottom = std::min(y + h, clip.y + static_cast<int>(clip.h));
+    x = left;
+    y = top;
+    w = std::max(0, right - left);
+    h = std::max(0, bottom - top);
+    return w > 0 && h > 0;
+}
+
+SDL_Rect rect_of(int x, int y, int w, int h)
+{
+    return {static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(w), static_cast<Uint16>(h)};
+}
+
+Uint32 read_le(const std::vector<Uint8>& bytes, size_t at, int size)
+{
+    return load_pixel(bytes.data() + at, size);
+}
+
+// The BMP header fields the loader needs.
+struct BmpHeader {
+    Uint32 data_offset;
+    Uint32 header_size;
+    Sint32 width;
+    Sint32 height;
+    Uint16 bits;
+    Uint32 compression;
+};
+
+constexpr size_t FILE_HEADER_SIZE = 14;
+constexpr size_t INFO_HEADER_SIZE = 40;
+constexpr Uint32 BI_RGB = 0;
+
+BmpHeader read_bmp_header(const std::vector<Uint8>& bytes)
+{
+    return {read_le(bytes, 10, 4),
+            read_le(bytes, 14, 4),
+            static_cast<Sint32>(read_le(bytes, 18, 4)),
+            static_cast<Sint32>(read_le(bytes, 22, 4)),
+            static_cast<Uint16>(read_le(bytes, 28, 2)),
+            read_le(bytes, 30, 4)};
+}
+
+// Whether the header describes a picture this loader reads: uncompressed
+// 24-bit, stored bottom-up (a positive height) or top-down (a negative one).
+// Sets the error and gives false otherwise.
+bool check_bmp(const std::vector<Uint8>& bytes, const BmpHeader& header)
+{
+    if (header.header_size < INFO_HEADER_SIZE) {
+        set_error("Unsupported BMP header of %u bytes", static_cast<unsigned>(header.header_size));
+        return false;
+    }
+    if (header.compression != BI_RGB) {
+        set_error("Compressed BMP files not supported");
+        return false;
+    }
+    if (header.bits != 24) {
+        set_error("%u-bit BMP files not supported", static_cast<unsigned>(header.bits));
+        return false;
+    }
+    const int64_t height = header.height < 0 ? -static_cast<int64_t>(header.height) : header.height;
+    if (header.width <= 0 || height == 0 || header.width > MAX_SIDE || height > MAX_SIDE) {
+        set_error("BMP file of unusable size %dx%lld", static_cast<int>(header.width), static_cast<long long>(height));
+        return false;
+    }
+    const int64_t stride = (static_cast<int64_t>(header.width) * 3 + 3) & ~int64_t{3};
+    if (static_cast<int64_t>(header.data_offset) + stride * height > static_cast<int64_t>(bytes.size())) {
+        set_error("Error reading from datastream");
+        return false;
+    }
+    return true;
+}
+
+SDL_Surface* decode_bmp(const std::vector<Uint8>& bytes)
+{
+    if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M') {
+        set_error("File is not a Windows BMP file");
+        return nullptr;
+    }
+    if (bytes.size() < FILE_HEADER_SIZE + INFO_HEADER_SIZE) {
+        set_error("Error reading from datastream");
+        return nullptr;
+    }
+    const BmpHeader header = read_bmp_header(bytes);
+    if (!check_bmp(bytes, header)) {
+        return nullptr;
+    }
+    const bool bottom_up = header.height > 0;
+    const int width = header.width;
+    const int height = bottom_up ? header.height : -header.height;
+    const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
+    SDL_Surface* surface = make_surface(width, height, 24, BGR24);
+    for (int y = 0; y < height; y += 1) {
+        const size_t stored_row = static_cast<size_t>(bottom_up ? height - 1 - y : y);
+        std::memcpy(pixel_at(surface, 0, y), bytes.data() + header.data_offset + stored_row * stride,
+                    static_cast<size_t>(width) * 3);
+    }
+    return surface;
+}
+
+}  // namespace
+
+SDL_Surface* current_screen()
+{
+    return screen;
+}
+
+void stop_video()
+{
+    if (screen != nullptr) {
+        free_surface(screen);
+        screen = nullptr;
+        page_close_canvas();
+    }
+    shown.clear();
+}
+
+extern "C" {
+
+SDL_Surface* SDL_SetVideoMode(int width, int height, int bpp, Uint32 /*flags*/)
+{
+    const int bits = bpp == 0 ? 16 : bpp;
+    if (bits != 16 && bits != 32) {
+        set_error("Unsupported video mode depth: %d bits", bpp);
+        return nullptr;
+    }
+    if (width <= 0 || height <= 0 || width > MAX_SIDE || height > MAX_SIDE) {
+        set_error("Unsupported video mode size: %dx%d", width, height);
+        return nullptr;
+    }
+    stop_video();
+    if (page_open_canvas(width, height) == 0) {
+        set_error("Couldn't get a 2D context of the page's canvas");
+        return nullptr;
+    }
+    start_events();
+    // A new screen is black, as the desktop's is.
+    screen = make_surface(width, height, bits, bits == 16 ? RGB565 : Masks{0x00ff0000u, 0x0000ff00u, 0x000000ffu, 0});
+    shown.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+    return screen;
+}
+
+SDL_Surface* SDL_LoadBMP_RW(SDL_RWops* src, int freesrc)
+{
+    // A source that could not be opened keeps the open's own reason.
+    if (src == nullptr) {
+        return nullptr;
+    }
+    std::vector<Uint8> bytes;
+    if (!read_whole(src, freesrc != 0, bytes)) {
+        return nullptr;
+    }
+    return decode_bmp(bytes);
+}
+
+SDL_Surface* SDL_DisplayFormatAlpha(SDL_Surface* surface)
+{
+    if (screen == nullptr) {
+        set_error("No video mode has been set");
+        return nullptr;
+    }
+    if (surface == nullptr) {
+        set_error("SDL_DisplayFormatAlpha: passed a NULL surface");
+        return nullptr;
+    }
+    SDL_Surface* converted = make_surface(surface->w, surface->h, 32, ARGB32);
+    SDL_Rect whole = rect_of(0, 0, surface->w, surface->h);
+    // The copy keeps the source's alpha, or makes it opaque where it has none.
+    const Uint32 flags = surface->flags;
+    surface->flags &= ~SDL_SRCALPHA;
+    blit_rect(surface, whole, converted, whole);
+    surface->flags = flags;
+    converted->flags |= SDL_SRCALPHA;
+    return converted;
+}
+
+void SDL_FreeSurface(SDL_Surface* surface)
+{
+    // The screen belongs to SDL_SetVideoMode and goes with SDL_Quit.
+    if (surface == nullptr || surface == screen) {
+        return;
+    }
+    surface->refcount -= 1;
+    if (surface->refcount <= 0) {
+        free_surface(surface);
+    }
+}
+
+int SDL_SetAlpha(SDL_Surface* surface, Uint32 flag, Uint8 alpha)
+{
+    if (surface == nullptr) {
+        set_error("SDL_SetAlpha: passed a NULL surface");
+        return -1;
+    }
+    // Run-length encoding only speeds SDL's blits up; these draw the same
+    // without it, so the flag is kept and nothing else changes.
+    surface->flags &= ~(SDL_SRCALPHA | SDL_RLEACCEL);
+    surface->flags |= flag & (SDL_SRCALPHA | SDL_RLEACCEL);
+    surface->format->alpha = (flag & SDL_SRCALPHA) != 0 ? alpha : Uint8{SDL_ALPHA_OPAQUE};
+    return 0;
+}
+
+Uint32 SDL_MapRGB(const SDL_PixelFormat* format, Uint8 r, Uint8 g, Uint8 b)
+{
+    return pack(*format, {r, g, b, SDL_ALPHA_OPAQUE});
+}
+
+int SDL_FillRect(SDL_Surface* dst, SDL_Rect* dstrect, Uint32 color)
+{
+    if (dst == nullptr) {
+        set_error("SDL_FillRect: passed a NULL surface");
+        return -1;
+    }
+    int x = 0;
+    int y = 0;
+    int w = dst->w;
+    int h = dst->h;
+    if (dstrect != nullptr) {
+        x = dstrect->x;
+        y = dstrect->y;
+        w = dstrect->w;
+        h = dstrect->h;
+    }
+    // As SDL does, the rectangle given is clipped in place to what was filled.
+    const bool any = intersect(x, y, w, h, dst->clip_rect);
+    if (dstrect != nullptr) {
+        *dstrect = rect_of(x, y, w, h);
+    }
+    if (!any) {
+        return 0;
+    }
+    const int bytes = dst->format->BytesPerPixel;
+    for (int row = y; row < y + h; row += 1) {
+        Uint8* out = pixel_at(dst, x, row);
+        for (int col = 0; col < w; col += 1, out += bytes) {
+            store_pixel(out, bytes, color);
+        }
+    }
+    return 0;
+}
+
+int SDL_UpperBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect)
+{
+    if (src == nullptr || dst == nullptr) {
+        set_error("SDL_UpperBlit: passed a NULL surface");
+        return -1;
+    }
+    // The part of the source asked for, clipped to the source itself.
+    int sx = 0;
+    int sy = 0;
+    int w = src->w;
+    int h = src->h;
+    if (srcrect != nullptr) {
+        sx = srcrect->x;
+        sy = srcrect->y;
+        w = srcrect->w;
+        h = srcrect->h;
+    }
+    int dx = dstrect != nullptr ? dstrect->x : 0;
+    int dy = dstrect != nullptr ? dstrect->y : 0;
+    const int from_x = sx;
+    const int from_y = sy;
+    intersect(sx, sy, w, h, rect_of(0, 0, src->w, src->h));
+    dx += sx - from_x;
+    dy += sy - from_y;
+    // Then the destination's clipping, moving the source along with it.
+    const int to_x = dx;
+    const int to_y = dy;
+    const bool any = w > 0 && h > 0 && intersect(dx, dy, w, h, dst->clip_rect);
+    sx += dx - to_x;
+    sy += dy - to_y;
+    // SDL reports the rectangle it drew in dstrect.
+    if (dstrect != nullptr) {
+        *dstrect = rect_of(dx, dy, any ? w : 0, any ? h : 0);
+    }
+    if (any) {
+        blit_rect(src, rect_of(sx, sy, w, h), dst, rect_of(dx, dy, w, h));
+    }
+    return 0;
+}
+
+int SDL_Flip(SDL_Surface* surface)
+{
+    if (surface == nullptr || surface != screen) {
+        set_error("SDL_Flip: not the screen");
+        return -1;
+    }
+    const int bytes = screen->format->BytesPerPixel;
+    size_t at = 0;
+    for (int y = 0; y < screen->h; y += 1) {
+        const Uint8* in = pixel_at(screen, 0, y);
+        for (int x = 0; x < screen->w; x += 1, in += bytes, at += 4) {
+            const Rgba color = unpack(*screen->format, load_pixel(in, bytes));
+            shown[at] = color.r;
+            shown[at + 1] = color.g;
+            shown[at + 2] = color.b;
+            shown[at + 3] = SDL_ALPHA_OPAQUE;
+        }
+    }
+    page_show(shown.data(), static_cast<int>(shown.size()));
+    return 0;
+}
+
+}  // extern "C"
