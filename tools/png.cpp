@@ -29,9 +29,14 @@ constexpr std::size_t IDAT_BUFFER = 8192;
 void append_bytes(png_structp png, png_bytep data, std::size_t size)
 {
     auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    bool appended = true;
     try {
         out->insert(out->end(), data, data + size);
     } catch (const std::bad_alloc&) {
+        appended = false;
+    }
+    // Outside the handler, so the jump leaves no exception half handled.
+    if (!appended) {
         png_error(png, "out of memory");
     }
 }
