@@ -76,7 +76,8 @@ foreach(asset IN ITEMS intro x o badspot win draw start)
   install(FILES ${PROJECT_SOURCE_DIR}/sounds/${asset}.wav DESTINATION ${NOUGHTS_INSTALL_GAMEDATADIR}/sounds)
 endforeach()
 install(FILES ${NOUGHTS_PACKAGING_DIR}/noughts.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-foreach(size 64x64 128x128)
+# 192 is there only for the web page, which needs no theme to find it.
+foreach(size 64x64 128x128 256x256 512x512)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/icons/${size}/noughts.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}/apps)
 endforeach()

@@ -17,5 +17,6 @@ void put_u16(std::vector<std::uint8_t>& out, std::uint32_t value);
 void put_u32(std::vector<std::uint8_t>& out, std::uint32_t value);
 bool write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 
-// An 8-bit RGBA PNG of rows top to bottom, four bytes a pixel.
+// An 8-bit RGBA PNG of rows top to bottom, four bytes a pixel; empty, with the
+// reason printed, when libpng fails.
 std::vector<std::uint8_t> encode_png(int width, int height, const std::vector<std::uint8_t>& rgba);

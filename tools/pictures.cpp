@@ -509,7 +509,8 @@ const Picture PICTURES[] = {
 // A board corner on a deep rounded plate: cream tiles holding the same marks
 // the cells show, crosses on one diagonal and noughts on the other. Proportions
 // are fractions of the icon's side, so every size looks alike.
-constexpr int ICON_SIZES[] = {64, 128};
+// 64 to 512 serve the desktop's icon theme, 192 and 512 the web page's manifest.
+constexpr int ICON_SIZES[] = {64, 128, 192, 256, 512};
 constexpr double ICON_MARGIN = 0.0625;  // keeps the plate clear of the icon's edge, as desktops expect
 constexpr double ICON_PLATE_RADIUS = 0.16;
 constexpr double ICON_PLATE_RIM = 1.0 / 64.0;
@@ -657,7 +658,8 @@ bool make_icons(const std::filesystem::path& icons_dir)
         }
         Canvas canvas = blank_canvas(side, side, DEEP_EDGE);
         draw_icon(canvas);
-        if (!write_file(dir / "noughts.png", encode_png(side, side, icon_rgba(canvas)))) {
+        const std::vector<std::uint8_t> png = encode_png(side, side, icon_rgba(canvas));
+        if (png.empty() || !write_file(dir / "noughts.png", png)) {
             return false;
         }
     }

@@ -1,113 +1,105 @@
-// A minimal PNG writer: 8-bit RGBA, no filtering, zlib stream of stored deflate blocks.
+// The PNG writer: 8-bit RGBA through libpng, with fixed compression settings so the bytes never vary.
 #include "assets.hpp"
 
-#include <algorithm>
-#include <array>
+#include <png.h>
+#include <zlib.h>
+
+#include <csetjmp>
 #include <cstddef>
-#include <cstdint>
+#include <cstdio>
+#include <new>
 
 namespace {
 
-// PNG's numbers are big-endian, unlike the BMP and WAV headers.
-void put_be32(std::vector<std::uint8_t>& out, std::uint32_t value)
-{
-    out.push_back(static_cast<std::uint8_t>(value >> 24));
-    out.push_back(static_cast<std::uint8_t>((value >> 16) & 0xFF));
-    out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(value & 0xFF));
-}
+// The committed icons are checked byte for byte against what the generator
+// makes, on every release we build on, so nothing here is left to a library
+// default that a later version might change. The icons are a few flat colours
+// with one-pixel ramps between them: unfiltered rows at level 9 come out the
+// smallest of every filter, level and strategy tried, about a third smaller
+// than libpng's adaptive filter choice, and leave no heuristic of libpng's in
+// the bytes.
+constexpr int COMPRESSION_LEVEL = 9;
+constexpr int COMPRESSION_STRATEGY = Z_DEFAULT_STRATEGY;
+constexpr int COMPRESSION_MEM_LEVEL = 9;
+constexpr int COMPRESSION_WINDOW_BITS = 15;
+constexpr int ROW_FILTERS = PNG_FILTER_NONE;
+// The IDAT chunks are as long as libpng's output buffer.
+constexpr std::size_t IDAT_BUFFER = 8192;
 
-std::array<std::uint32_t, 256> crc_table()
+void append_bytes(png_structp png, png_bytep data, std::size_t size)
 {
-    std::array<std::uint32_t, 256> table{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-        std::uint32_t c = n;
-        for (int k = 0; k < 8; ++k) {
-            c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        }
-        table[n] = c;
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    bool appended = true;
+    try {
+        out->insert(out->end(), data, data + size);
+    } catch (const std::bad_alloc&) {
+        appended = false;
     }
-    return table;
-}
-
-std::uint32_t crc32(const std::uint8_t* data, std::size_t size)
-{
-    static const std::array<std::uint32_t, 256> table = crc_table();
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < size; ++i) {
-        c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
+    // Outside the handler, so the jump leaves no exception half handled.
+    if (!appended) {
+        png_error(png, "out of memory");
     }
-    return c ^ 0xFFFFFFFFu;
 }
 
-std::uint32_t adler32(const std::vector<std::uint8_t>& data)
+// Everything stays in memory until the file is written whole.
+void flush_nothing(png_structp /*png*/) {}
+
+void report_error(png_structp png, png_const_charp message)
 {
-    constexpr std::uint32_t MOD = 65521;
-    std::uint32_t a = 1;
-    std::uint32_t b = 0;
-    for (const std::uint8_t byte : data) {
-        a = (a + byte) % MOD;
-        b = (b + a) % MOD;
+    std::fprintf(stderr, "make_assets: libpng: %s\n", message);
+    png_longjmp(png, 1);
+}
+
+// Any warning means the output is not what we asked for, so it fails too.
+void report_warning(png_structp png, png_const_charp message)
+{
+    report_error(png, message);
+}
+
+// libpng reports errors by longjmp back to here, which is safe only because
+// nothing in this function or the calls it makes has a destructor to skip.
+bool write_rgba(png_structp png, png_infop info, int width, int height, png_bytepp rows)
+{
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        return false;
     }
-    return (b << 16) | a;
-}
-
-// The CRC covers the chunk's type and data, not its length.
-void put_chunk(std::vector<std::uint8_t>& out, const char type[4], const std::vector<std::uint8_t>& data)
-{
-    put_be32(out, static_cast<std::uint32_t>(data.size()));
-    const std::size_t type_at = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    put_be32(out, crc32(out.data() + type_at, out.size() - type_at));
-}
-
-// Stored blocks need no compressor, so the bytes depend on nothing but the
-// pixels; icons are small enough that the size does not matter.
-std::vector<std::uint8_t> zlib_stored(const std::vector<std::uint8_t>& raw)
-{
-    constexpr std::size_t MAX_BLOCK = 65535;
-    std::vector<std::uint8_t> out = {0x78, 0x01};  // deflate, 32K window, no dictionary
-    std::size_t at = 0;
-    do {
-        const std::size_t size = std::min(MAX_BLOCK, raw.size() - at);
-        const bool last = at + size == raw.size();
-        out.push_back(last ? 1 : 0);
-        put_u16(out, static_cast<std::uint32_t>(size));
-        put_u16(out, static_cast<std::uint32_t>(~size & 0xFFFF));
-        out.insert(out.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
-                   raw.begin() + static_cast<std::ptrdiff_t>(at + size));
-        at += size;
-    } while (at < raw.size());
-    put_be32(out, adler32(raw));
-    return out;
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, COMPRESSION_LEVEL);
+    png_set_compression_strategy(png, COMPRESSION_STRATEGY);
+    png_set_compression_mem_level(png, COMPRESSION_MEM_LEVEL);
+    png_set_compression_window_bits(png, COMPRESSION_WINDOW_BITS);
+    png_set_compression_buffer_size(png, IDAT_BUFFER);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, ROW_FILTERS);
+    png_set_rows(png, info, rows);
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    return true;
 }
 
 }  // namespace
 
 std::vector<std::uint8_t> encode_png(int width, int height, const std::vector<std::uint8_t>& rgba)
 {
-    std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
-    std::vector<std::uint8_t> header;
-    put_be32(header, static_cast<std::uint32_t>(width));
-    put_be32(header, static_cast<std::uint32_t>(height));
-    header.push_back(8);  // bits per channel
-    header.push_back(6);  // colour type: RGBA
-    header.push_back(0);  // compression: deflate
-    header.push_back(0);  // filter method: the standard one
-    header.push_back(0);  // no interlace
-    put_chunk(out, "IHDR", header);
-
+    std::vector<std::uint8_t> out;
     const std::size_t stride = static_cast<std::size_t>(width) * 4;
-    std::vector<std::uint8_t> raw;
-    raw.reserve((stride + 1) * static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y) {
-        raw.push_back(0);  // filter type: none
-        const auto row = rgba.begin() + static_cast<std::ptrdiff_t>(stride * static_cast<std::size_t>(y));
-        raw.insert(raw.end(), row, row + static_cast<std::ptrdiff_t>(stride));
+    // libpng takes the rows as non-const pointers but only reads them.
+    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        rows[y] = const_cast<png_bytep>(rgba.data() + stride * y);
     }
-    put_chunk(out, "IDAT", zlib_stored(raw));
-    put_chunk(out, "IEND", {});
+
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, report_error, report_warning);
+    png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
+    if (info == nullptr) {
+        std::fprintf(stderr, "make_assets: libpng: cannot start a PNG writer\n");
+        png_destroy_write_struct(&png, nullptr);
+        return {};
+    }
+    png_set_write_fn(png, &out, append_bytes, flush_nothing);
+    const bool written = write_rgba(png, info, width, height, rows.data());
+    png_destroy_write_struct(&png, &info);
+    if (!written) {
+        return {};
+    }
     return out;
 }
