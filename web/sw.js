@@ -13,12 +13,15 @@ const CACHE_PREFIX = `noughts ${self.registration.scope} `;
 const CACHE = CACHE_PREFIX + BUILD;
 
 // The whole set or nothing: cache.addAll stores no file unless it has them
-// all. "no-cache" asks the host each time, so a file the HTTP cache kept from
+// all, and a failed install leaves no cache behind; the build before it goes
+// on. "no-cache" asks the host each time, so a file the HTTP cache kept from
 // an older build never joins this one's set; an unchanged file costs only a
 // revalidation.
 self.addEventListener("install", (event) => {
   event.waitUntil(
-    caches.open(CACHE).then((cache) => cache.addAll(FILES.map((file) => new Request(file, { cache: "no-cache" })))),
+    caches.open(CACHE)
+      .then((cache) => cache.addAll(FILES.map((file) => new Request(file, { cache: "no-cache" }))))
+      .catch((error) => caches.delete(CACHE).then(() => { throw error; })),
   );
 });
 
