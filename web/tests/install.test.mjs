@@ -176,6 +176,7 @@ describe("the installable page", () => {
       await game.page.reload({ waitUntil: "load" });
       assert.equal(await marker(), null, "the visit that found the new build showed it at once");
       await waitForBuild(game, server.url, second, "the second build to take over");
+      // Nor does the open page reload itself under a game.
       assert.equal(await marker(), null, "the page changed build under the game");
       const cachedIndex = await game.evaluate(
         `caches.open(${JSON.stringify(`noughts ${server.url} ${second}`)}).then((c) => c.match("index.html")).then((r) => r.text())`);
