@@ -21,10 +21,13 @@ export const PAGE_FILES = [
 
 const TEMPLATE = path.join(path.dirname(fileURLToPath(import.meta.url)), "sw.js");
 
-// Every file's name, length and bytes, so that a renamed or moved byte makes
-// a new build too; 16 hex digits keep the cache's name short.
-function buildHash(folder) {
+// The worker's own code, then every file's name, length and bytes, so that a
+// renamed or moved byte makes a new build too. A worker of new code under an
+// old name would refill, or on a failure delete, the cache still in use.
+// 16 hex digits keep the cache's name short.
+function buildHash(folder, template) {
   const hash = createHash("sha256");
+  hash.update(template);
   for (const file of PAGE_FILES) {
     const bytes = readFileSync(path.join(folder, file));
     hash.update(`${file}\0${bytes.length}\0`);
@@ -39,8 +42,8 @@ export function stampWorker(folder) {
   if (missing.length > 0) {
     throw new Error(`${folder} lacks ${missing.join(", ")}`);
   }
-  const build = buildHash(folder);
   const template = readFileSync(TEMPLATE, "utf8");
+  const build = buildHash(folder, template);
   for (const mark of ["@BUILD@", "@FILES@"]) {
     if (template.split(mark).length !== 2) {
       throw new Error(`${TEMPLATE}: expected ${mark} once`);
