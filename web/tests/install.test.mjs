@@ -117,20 +117,22 @@ describe("the installable page", () => {
     }
   });
 
-  test("after one visit plays a whole game with the network cut, asking the host for nothing", async () => {
-    const { folder, server, asked } = await servedCopy();
+  test("after one visit plays a whole game with the network cut and the host gone", async () => {
+    const { folder, server } = await servedCopy();
     // The copy's worker, stamped again, is the one the build made.
     const build = stampWorker(folder);
     assert.equal(readFileSync(path.join(folder, "sw.js"), "utf8"), readFileSync(path.join(PAGE_FOLDER, "sw.js"), "utf8"));
     const game = await openPage(chromium.browser, server.url);
     try {
       await waitForBuild(game, server.url, build, "the worker to keep the page");
+      // The page's offline mode leaves out the browser's own look for a new
+      // worker (it asked this host for /sw.js through it), so the host goes too.
       await game.page.setOfflineMode(true);
-      const askedBefore = asked.length;
+      server.close();
+      server.closeAllConnections();
       await game.page.reload({ waitUntil: "load" });
       await startGame(game);
       assert.equal(await playTwoPlayerWin(game, (x, y) => game.click(x, y)), "win_x");
-      assert.deepEqual(asked.slice(askedBefore), [], "asked of the host while offline");
       assert.deepEqual(game.log.errors, []);
     } finally {
       await game.page.setOfflineMode(false);
