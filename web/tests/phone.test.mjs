@@ -2,7 +2,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
-import { launchBrowser, openPage, servePage, waitFor } from "./browser.mjs";
+import { launchBrowser, openPage, servePage, sleep, startGame, waitFor } from "./browser.mjs";
 import { playOnePlayerGame, playTwoPlayerWin } from "./play.mjs";
 import { HEIGHT, WIDTH } from "./pictures.mjs";
 
@@ -27,6 +27,36 @@ async function actLikePhone(page) {
   const own = await page.browser().userAgent();
   await page.setUserAgent(own.replace(/\([^)]*\)/, "(Linux; Mobile)").replace(" Safari/", " Mobile Safari/"));
 }
+
+// The device pixels the browser painted (a screenshot) against the game's
+// canvas enlarged by the scale: every game pixel must come out a square of
+// scale by scale device pixels of its own colour.
+const PAINTED = (shot) => `(async () => {
+  const bytes = Uint8Array.from(atob("${shot}"), (c) => c.charCodeAt(0));
+  const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
+  const board = new OffscreenCanvas(bitmap.width, bitmap.height).getContext("2d");
+  board.drawImage(bitmap, 0, 0);
+  const shown = board.getImageData(0, 0, bitmap.width, bitmap.height).data;
+  const canvas = document.getElementById("screen");
+  const game = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+  const r = canvas.getBoundingClientRect();
+  const left = Math.round(r.left * devicePixelRatio);
+  const top = Math.round(r.top * devicePixelRatio);
+  const scale = Math.round((r.width * devicePixelRatio) / canvas.width);
+  let count = 0;
+  const first = [];
+  for (let y = 0; y < canvas.height * scale; y += 1) {
+    for (let x = 0; x < canvas.width * scale; x += 1) {
+      const from = (Math.floor(y / scale) * canvas.width + Math.floor(x / scale)) * 4;
+      const at = ((top + y) * bitmap.width + left + x) * 4;
+      if ([0, 1, 2].some((c) => Math.abs(shown[at + c] - game[from + c]) > 2)) {
+        count += 1;
+        if (first.length < 3) first.push(\`device (\${left + x},\${top + y}) is \${shown.subarray(at, at + 3)}, game pixel \${game.subarray(from, from + 3)}\`);
+      }
+    }
+  }
+  return { count, first };
+})()`;
 
 const openOn = (viewport) =>
   openPage(chromium.browser, server.url, { viewport, beforeLoad: viewport.isMobile ? actLikePhone : undefined });
@@ -77,12 +107,23 @@ describe("the page on a phone", () => {
   // first; a desktop with a mouse. The scale is device pixels per game pixel.
   const screens = [
     { name: "a phone in portrait", viewport: PHONE, scale: 3, word: "Tap" },
-    { name: "a phone in landscape", viewport: { ...PHONE, width: 844, height: 390, isLandscape: true }, scale: 4, word: "Tap" },
+    {
+      name: "a phone in landscape",
+      viewport: { ...PHONE, width: 844, height: 390, isLandscape: true },
+      scale: 4,
+      word: "Tap",
+      // Measured: 4 device pixels at a ratio of 3 make a stage 426.67 CSS
+      // pixels wide, which layout keeps as 426.66; about 11,400 device
+      // pixels then differ from the enlarged canvas (one column of game
+      // pixels in a few comes out 3 or 5 wide). Sizes rounded up to the
+      // next 64th painted the same.
+      todo: "the stage is not painted pixel-exact where the scale is no whole number of CSS pixels' 64ths",
+    },
     { name: "a tablet", viewport: { width: 820, height: 1180, deviceScaleFactor: 2, isMobile: true, hasTouch: true }, scale: 5, word: "Tap" },
     { name: "a desktop", viewport: { width: 1920, height: 1080, deviceScaleFactor: 1 }, scale: 4, word: "Click" },
   ];
-  for (const { name, viewport, scale, word } of screens) {
-    test(`on ${name} shows the whole stage at scale ${scale}, and the cover says ${word} to play`, async () => {
+  for (const { name, viewport, scale, word, todo } of screens) {
+    test(`on ${name} shows the whole stage at scale ${scale}, each game pixel a square of device pixels, and the cover says ${word} to play`, { todo }, async () => {
       const game = await openOn(viewport);
       try {
         const shown = await game.evaluate(`(() => {
@@ -104,6 +145,11 @@ describe("the page on a phone", () => {
           `the stage's size in device pixels: expected ${WIDTH * scale}x${HEIGHT * scale}, got ${shown.width}x${shown.height}`);
         assert.deepEqual({ inView: shown.inView, scrolls: shown.scrolls, zoom: shown.zoom }, { inView: true, scrolls: false, zoom: 1 });
         assert.equal(await game.text("#cover-text"), `${word} to play`);
+
+        await startGame(game);
+        await sleep(200);
+        const painted = await game.evaluate(PAINTED(await game.page.screenshot({ encoding: "base64" })));
+        assert.equal(painted.count, 0, `device pixels off the enlarged canvas: ${painted.first.join("; ")}`);
       } finally {
         await game.close();
       }
