@@ -8,16 +8,31 @@ import { HEIGHT, WIDTH } from "./pictures.mjs";
 
 const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
-let chromium;
 let server;
 
 before(async () => {
-  chromium = await launchBrowser();
   server = await servePage();
 });
 
+// Chromium's emulated pixel ratio lays a page out in CSS pixels and scales
+// what it paints: a stage 426.67 CSS pixels wide (4 device pixels a game
+// pixel at a ratio of 3) then paints a column of game pixels in a few 3 or
+// 5 device pixels wide, which a browser at that ratio of its own does not
+// (measured both ways). So each ratio has a browser started at it, and only
+// the window's size is emulated.
+const browsers = new Map();
+
+function browserAt(ratio) {
+  if (!browsers.has(ratio)) {
+    browsers.set(ratio, launchBrowser({ args: [`--force-device-scale-factor=${ratio}`] }));
+  }
+  return browsers.get(ratio);
+}
+
 after(async () => {
-  await chromium?.close();
+  for (const launched of browsers.values()) {
+    await (await launched).close();
+  }
   server?.close();
 });
 
@@ -58,8 +73,14 @@ const PAINTED = (shot) => `(async () => {
   return { count, first };
 })()`;
 
-const openOn = (viewport) =>
-  openPage(chromium.browser, server.url, { viewport, beforeLoad: viewport.isMobile ? actLikePhone : undefined });
+async function openOn({ deviceScaleFactor = 1, ...viewport }) {
+  const { browser } = await browserAt(deviceScaleFactor);
+  // A ratio of 0 keeps the browser's own.
+  return openPage(browser, server.url, {
+    viewport: { ...viewport, deviceScaleFactor: 0 },
+    beforeLoad: viewport.isMobile ? actLikePhone : undefined,
+  });
+}
 
 describe("the page on a phone", () => {
   test("plays a two-player game to a win and a one-player game to its end by taps alone", async () => {
@@ -107,23 +128,12 @@ describe("the page on a phone", () => {
   // first; a desktop with a mouse. The scale is device pixels per game pixel.
   const screens = [
     { name: "a phone in portrait", viewport: PHONE, scale: 3, word: "Tap" },
-    {
-      name: "a phone in landscape",
-      viewport: { ...PHONE, width: 844, height: 390, isLandscape: true },
-      scale: 4,
-      word: "Tap",
-      // Measured: 4 device pixels at a ratio of 3 make a stage 426.67 CSS
-      // pixels wide, which layout keeps as 426.66; about 11,400 device
-      // pixels then differ from the enlarged canvas (one column of game
-      // pixels in a few comes out 3 or 5 wide). Sizes rounded up to the
-      // next 64th painted the same.
-      todo: "the stage is not painted pixel-exact where the scale is no whole number of CSS pixels' 64ths",
-    },
+    { name: "a phone in landscape", viewport: { ...PHONE, width: 844, height: 390, isLandscape: true }, scale: 4, word: "Tap" },
     { name: "a tablet", viewport: { width: 820, height: 1180, deviceScaleFactor: 2, isMobile: true, hasTouch: true }, scale: 5, word: "Tap" },
     { name: "a desktop", viewport: { width: 1920, height: 1080, deviceScaleFactor: 1 }, scale: 4, word: "Click" },
   ];
-  for (const { name, viewport, scale, word, todo } of screens) {
-    test(`on ${name} shows the whole stage at scale ${scale}, each game pixel a square of device pixels, and the cover says ${word} to play`, { todo }, async () => {
+  for (const { name, viewport, scale, word } of screens) {
+    test(`on ${name} shows the whole stage at scale ${scale}, each game pixel a square of device pixels, and the cover says ${word} to play`, async () => {
       const game = await openOn(viewport);
       try {
         const shown = await game.evaluate(`(() => {
@@ -134,14 +144,12 @@ describe("the page on a phone", () => {
             inView: r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight,
             scrolls: page.scrollWidth > innerWidth || page.scrollHeight > innerHeight,
             zoom: visualViewport.scale,
-            window: [innerWidth, innerHeight],
+            window: [innerWidth, innerHeight, devicePixelRatio],
           };
         })()`);
-        assert.deepEqual(shown.window, [viewport.width, viewport.height], "the window's size in CSS pixels");
-        // Layout keeps sizes in 64ths of a CSS pixel, so 4 device pixels
-        // at a ratio of 3 come out a little short, and painting snaps them.
-        const unit = viewport.deviceScaleFactor / 64;
-        assert.ok(Math.abs(shown.width - WIDTH * scale) <= unit && Math.abs(shown.height - HEIGHT * scale) <= unit,
+        assert.deepEqual(shown.window, [viewport.width, viewport.height, viewport.deviceScaleFactor ?? 1],
+          "the window's size in CSS pixels, and its ratio");
+        assert.ok(Math.abs(shown.width - WIDTH * scale) < 0.01 && Math.abs(shown.height - HEIGHT * scale) < 0.01,
           `the stage's size in device pixels: expected ${WIDTH * scale}x${HEIGHT * scale}, got ${shown.width}x${shown.height}`);
         assert.deepEqual({ inView: shown.inView, scrolls: shown.scrolls, zoom: shown.zoom }, { inView: true, scrolls: false, zoom: 1 });
         assert.equal(await game.text("#cover-text"), `${word} to play`);
