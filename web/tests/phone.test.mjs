@@ -37,10 +37,10 @@ after(async () => {
 });
 
 // A phone's browser says so in its user agent: the browser's own, with a
-// phone's system and the word Mobile.
+// phone's system and the word Mobile before its last token.
 async function actLikePhone(page) {
   const own = await page.browser().userAgent();
-  await page.setUserAgent(own.replace(/\([^)]*\)/, "(Linux; Mobile)").replace(" Safari/", " Mobile Safari/"));
+  await page.setUserAgent(own.replace(/\([^)]*\)/, "(Linux; Mobile)").replace(/ (\S+)$/, " Mobile $1"));
 }
 
 // The device pixels the browser painted (a screenshot) against the game's
