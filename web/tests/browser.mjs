@@ -20,13 +20,14 @@ const FLAGS = [
   "--disable-sync",
 ];
 
-// A browser of its own, with a new empty profile that goes with it.
-export async function launchBrowser() {
+// A browser of its own, with a new empty profile that goes with it; args
+// are more of Chromium's switches.
+export async function launchBrowser({ args = [] } = {}) {
   const profile = mkdtempSync(path.join(os.tmpdir(), "noughts-chromium-"));
   const browser = await puppeteer.launch({
     executablePath: CHROMIUM,
     headless: true,
-    args: FLAGS,
+    args: [...FLAGS, ...args],
     userDataDir: profile,
   });
   return {

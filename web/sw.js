@@ -1,0 +1,61 @@
+// The page's service worker: one build's files kept in a cache of that build's own, so the game plays with no network.
+"use strict";
+
+// Stamped in by web/stamp_worker.mjs as the page is built: a hash of the
+// build's files, and the files. A new build is a new worker script, which is
+// what makes the browser install it.
+const BUILD = "@BUILD@";
+const FILES = "@FILES@".split(" ");
+
+// The scope is in the name, so that two copies of the game on one host keep
+// out of each other's caches.
+const CACHE_PREFIX = `noughts ${self.registration.scope} `;
+const CACHE = CACHE_PREFIX + BUILD;
+
+// The whole set or nothing: cache.addAll stores no file unless it has them
+// all, and a failed install leaves no cache behind; the build before it goes
+// on. "no-cache" asks the host each time, so a file the HTTP cache kept from
+// an older build never joins this one's set; an unchanged file costs only a
+// revalidation.
+self.addEventListener("install", (event) => {
+  event.waitUntil(
+    caches.open(CACHE)
+      .then((cache) => cache.addAll(FILES.map((file) => new Request(file, { cache: "no-cache" }))))
+      .catch((error) => caches.delete(CACHE).then(() => { throw error; })),
+  );
+});
+
+// The page says when it has every file it needs in memory (index.html); a
+// new build's worker waits until then, so no page ever runs on a mix of two
+// builds' files.
+self.addEventListener("message", (event) => {
+  if (event.data === "take over") {
+    self.skipWaiting();
+  }
+});
+
+self.addEventListener("activate", (event) => {
+  event.waitUntil(
+    caches.keys()
+      .then((names) => Promise.all(
+        names.filter((name) => name.startsWith(CACHE_PREFIX) && name !== CACHE).map((name) => caches.delete(name)),
+      ))
+      .then(() => self.clients.claim()),
+  );
+});
+
+// The game's own address and index.html are one page; anything outside the
+// set goes to the network as if there were no worker.
+async function answer(request) {
+  const cache = await caches.open(CACHE);
+  const inScope = request.url.slice(self.registration.scope.length).replace(/[?#].*$/, "");
+  const found = await cache.match(inScope === "" ? "index.html" : request, { ignoreSearch: true });
+  return found ?? fetch(request);
+}
+
+self.addEventListener("fetch", (event) => {
+  const { request } = event;
+  if (request.method === "GET" && request.url.startsWith(self.registration.scope)) {
+    event.respondWith(answer(request));
+  }
+});

@@ -1,0 +1,215 @@
+// The page as an installable app in headless Chromium: its manifest and icons, offline play from its service worker, a new build taking over whole, and a plain-HTTP host where no worker runs.
+import assert from "node:assert/strict";
+import { cpSync, mkdtempSync, readFileSync, rmSync, utimesSync, writeFileSync } from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+
+import { stampWorker } from "../stamp_worker.mjs";
+import { PAGE_FOLDER, launchBrowser, openPage, servePage, sleep, startGame, waitFor } from "./browser.mjs";
+import { playTwoPlayerWin, waitForScreen } from "./play.mjs";
+import { ROOT, openingScreen, picture } from "./pictures.mjs";
+
+// A name that resolves to this machine without being localhost, so the
+// browser treats the page as any plain-HTTP host on the network.
+const OTHER_HOST = "noughts.test";
+
+let chromium;
+const folders = [];
+const servers = [];
+
+before(async () => {
+  chromium = await launchBrowser({ args: [`--host-resolver-rules=MAP ${OTHER_HOST} 127.0.0.1`] });
+});
+
+after(async () => {
+  await chromium?.close();
+  for (const server of servers) server.close();
+  for (const folder of folders) rmSync(folder, { recursive: true, force: true });
+});
+
+// A copy of the built page to change as a new build would, served on a port
+// of its own, with every path the host is asked for recorded.
+async function servedCopy() {
+  const folder = mkdtempSync(path.join(os.tmpdir(), "noughts-page-"));
+  folders.push(folder);
+  cpSync(PAGE_FOLDER, folder, { recursive: true });
+  const server = await servePage(folder);
+  servers.push(server);
+  const asked = [];
+  server.on("request", (request) => asked.push(request.url));
+  return { folder, server, asked };
+}
+
+const hex = (rgb) => `#${[...rgb].map((v) => v.toString(16).padStart(2, "0")).join("")}`;
+
+function cssHex(color) {
+  const parts = color.match(/^rgb\((\d+), (\d+), (\d+)\)$/);
+  assert.ok(parts, `not an opaque rgb() colour: ${color}`);
+  return hex(parts.slice(1).map(Number));
+}
+
+// The caches this page's origin holds, and whether a worker controls the page.
+const workerState = (game) =>
+  game.evaluate(`caches.keys().then((names) => ({ names, controlled: !!navigator.serviceWorker.controller }))`);
+
+async function waitForBuild(game, url, build, what) {
+  const wanted = [`noughts ${url} ${build}`];
+  let last;
+  try {
+    return await waitFor(async () => {
+      last = await workerState(game);
+      return (last.controlled && last.names.join() === wanted.join()) || undefined;
+    }, { timeout: 15000, what });
+  } catch (error) {
+    throw new Error(`${error.message}: wanted the caches ${JSON.stringify(wanted)}, controlled; got ${JSON.stringify(last)}`);
+  }
+}
+
+describe("the installable page", () => {
+  test("names the game, our icons and the palette's colours in its manifest, and Chromium finds nothing against installing it", async () => {
+    const { folder, server } = await servedCopy();
+    const response = await fetch(new URL("manifest.webmanifest", server.url));
+    assert.equal(response.headers.get("content-type"), "application/manifest+json");
+    const manifest = await response.json();
+    assert.equal(manifest.name, "Noughts and Crosses");
+    assert.ok(manifest.short_name.length > 0 && manifest.short_name.length <= 12,
+      `a short name that fits under a home-screen icon, got ${JSON.stringify(manifest.short_name)}`);
+    assert.equal(manifest.display, "standalone");
+    assert.equal(new URL(manifest.start_url, response.url).href, server.url);
+
+    for (const side of [192, 512]) {
+      const entry = manifest.icons.find((icon) => icon.sizes === `${side}x${side}`);
+      assert.ok(entry, `no ${side}x${side} icon in ${JSON.stringify(manifest.icons)}`);
+      assert.equal(entry.type, "image/png");
+      const served = Buffer.from(await (await fetch(new URL(entry.src, response.url))).arrayBuffer());
+      const ours = readFileSync(path.join(ROOT, "packaging", "icons", `${side}x${side}`, "noughts.png"));
+      assert.ok(served.equals(ours), `${entry.src} is not packaging/icons/${side}x${side}/noughts.png`);
+      assert.deepEqual([served.readUInt32BE(16), served.readUInt32BE(20)], [side, side], `${entry.src}: width and height`);
+    }
+
+    // The bar above an installed app takes the panel's deep blue; the splash
+    // before the first frame takes the page's own background.
+    const panel = hex(picture("title").rgb.subarray(0, 3));
+    assert.equal(manifest.theme_color, panel);
+    const page = await chromium.browser.newPage();
+    try {
+      await page.goto(server.url, { waitUntil: "load" });
+      const colours = await page.evaluate(() => ({
+        meta: document.querySelector("meta[name=theme-color]").content,
+        body: getComputedStyle(document.body).backgroundColor,
+      }));
+      assert.equal(colours.meta, panel);
+      assert.equal(manifest.background_color, cssHex(colours.body));
+
+      // Only a page of the browser's own profile can be installed: Chromium
+      // answers "in-incognito" for the tests' other contexts.
+      const cdp = await page.createCDPSession();
+      assert.deepEqual((await cdp.send("Page.getInstallabilityErrors")).installabilityErrors, []);
+      // The same check sees a page whose icons cannot be had.
+      rmSync(path.join(folder, "icon-192.png"));
+      rmSync(path.join(folder, "icon-512.png"));
+      await page.reload({ waitUntil: "load" });
+      const errors = (await cdp.send("Page.getInstallabilityErrors")).installabilityErrors.map((e) => e.errorId);
+      assert.ok(errors.includes("no-acceptable-icon"), `without its icons, expected no-acceptable-icon, got ${JSON.stringify(errors)}`);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test("after one visit plays a whole game with the network cut and the host gone", async () => {
+    const { folder, server } = await servedCopy();
+    // The copy's worker, stamped again, is the one the build made.
+    const build = stampWorker(folder);
+    assert.equal(readFileSync(path.join(folder, "sw.js"), "utf8"), readFileSync(path.join(PAGE_FOLDER, "sw.js"), "utf8"));
+    const game = await openPage(chromium.browser, server.url);
+    try {
+      await waitForBuild(game, server.url, build, "the worker to keep the page");
+      // The page's offline mode leaves out the browser's own look for a new
+      // worker (it asked this host for /sw.js through it), so the host goes too.
+      await game.page.setOfflineMode(true);
+      server.close();
+      server.closeAllConnections();
+      await game.page.reload({ waitUntil: "load" });
+      await startGame(game);
+      assert.equal(await playTwoPlayerWin(game, (x, y) => game.click(x, y)), "win_x");
+      assert.deepEqual(game.log.errors, []);
+    } finally {
+      await game.page.setOfflineMode(false);
+      await game.close();
+    }
+  });
+
+  test("takes a new build whole: its worker caches every file, takes over once the page has its own, and the old cache goes", async () => {
+    const { folder, server, asked } = await servedCopy();
+    const first = stampWorker(folder);
+    const game = await openPage(chromium.browser, server.url);
+    const marker = () => game.evaluate(`document.querySelector("meta[name=noughts-build]")?.content ?? null`);
+    try {
+      await waitForBuild(game, server.url, first, "the first build to be kept");
+
+      // A new build, half uploaded: its pack is not there yet.
+      const index = path.join(folder, "index.html");
+      writeFileSync(index, readFileSync(index, "utf8").replace("<head>", `<head>\n<meta name="noughts-build" content="second">`));
+      // The host's Last-Modified counts whole seconds; a real rebuild comes later than this one.
+      const later = new Date(Date.now() + 5000);
+      utimesSync(index, later, later);
+      const second = stampWorker(folder);
+      assert.notEqual(second, first);
+      const pack = path.join(folder, "noughts.data");
+      const packBytes = readFileSync(pack);
+      rmSync(pack);
+      const askedBefore = asked.length;
+      await game.page.reload({ waitUntil: "load" });
+      await waitFor(() => asked.slice(askedBefore).includes("/noughts.data") || undefined,
+        { timeout: 10000, what: "the new worker to ask for the pack" });
+      await waitFor(() => game.evaluate(`navigator.serviceWorker.getRegistration().then((r) => !r.installing && !r.waiting)`),
+        { timeout: 10000, what: "the new worker's install to fail" });
+      assert.deepEqual(await workerState(game), { names: [`noughts ${server.url} ${first}`], controlled: true },
+        "after a failed install, only the first build's cache");
+      await game.page.reload({ waitUntil: "load" });
+      assert.equal(await marker(), null, "a build that failed to install was shown");
+      await startGame(game);
+      await waitForScreen(game, openingScreen(), "the first build's opening screen");
+
+      // The upload completes: the next visit still shows the first build,
+      // and the second takes over behind it.
+      writeFileSync(pack, packBytes);
+      await game.page.reload({ waitUntil: "load" });
+      assert.equal(await marker(), null, "the visit that found the new build showed it at once");
+      await waitForBuild(game, server.url, second, "the second build to take over");
+      // Nor does the open page reload itself under a game.
+      assert.equal(await marker(), null, "the page changed build under the game");
+      const cachedIndex = await game.evaluate(
+        `caches.open(${JSON.stringify(`noughts ${server.url} ${second}`)}).then((c) => c.match("index.html")).then((r) => r.text())`);
+      assert.match(cachedIndex, /noughts-build/, "the second build's cache holds the first build's index.html");
+
+      await game.page.reload({ waitUntil: "load" });
+      assert.equal(await marker(), "second");
+      await startGame(game);
+      await waitForScreen(game, openingScreen(), "the second build's opening screen");
+      assert.deepEqual(game.log.errors, []);
+    } finally {
+      await game.close();
+    }
+  });
+
+  test("on a plain HTTP host other than this machine plays without a service worker, and says nothing in the console", async () => {
+    const { server } = await servedCopy();
+    const url = server.url.replace("127.0.0.1", OTHER_HOST);
+    const game = await openPage(chromium.browser, url);
+    try {
+      assert.equal(game.page.url(), url);
+      assert.deepEqual(await game.evaluate(`[isSecureContext, "serviceWorker" in navigator]`), [false, false]);
+      await startGame(game);
+      assert.equal(await playTwoPlayerWin(game, (x, y) => game.click(x, y)), "win_x");
+      await sleep(300);
+      assert.deepEqual(game.log.console, []);
+      assert.deepEqual(game.log.errors, []);
+      assert.deepEqual(game.log.failedRequests, []);
+      assert.deepEqual(game.log.badResponses, []);
+    } finally {
+      await game.close();
+    }
+  });
+});
