@@ -13,7 +13,6 @@ export const PAGE_FOLDER = path.join(ROOT, "build", "web");
 
 // What each engine is driven with, and what its driver cannot do for the
 // tests, with the reason the tests show when they leave that out.
-const WEBDRIVER_CLASSIC_LOADS_FIRST = "WebDriver classic has no way to run a script before the page's own, so the tests' scripts start once the page has loaded";
 export const ENGINES = {
   chromium: {
     id: "chromium",
@@ -36,8 +35,8 @@ export const ENGINES = {
     id: "webkit",
     name: "WebKit",
     lacks: {
-      scriptBeforePage: WEBDRIVER_CLASSIC_LOADS_FIRST,
-      consoleFromStart: `WebDriver classic has no console events: the tests record the console from inside the page, and ${WEBDRIVER_CLASSIC_LOADS_FIRST}`,
+      scriptBeforePage: "WebDriver classic cannot run a script before the page's own; the tests' scripts start once the page has loaded",
+      consoleFromStart: "WebDriver classic reports no console messages; the tests' own record of them starts once the page has loaded",
       pixelRatio: "WebDriver classic cannot set the device pixel ratio",
       finger: "WebKitGTK's WebDriver delivers touch actions as mouse pointer events",
       pen: "WebKitGTK's WebDriver pen loses its pointerup once the page cancels its pointerdown, as the game does, and later pen presses then never reach the page",
