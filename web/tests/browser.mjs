@@ -19,7 +19,8 @@ export const ENGINES = {
     name: "Chromium",
     executable: "/usr/bin/chromium",
     lacks: {},
-    // Chromium writes a console error of its own for an HTTP error answer.
+    // Whether the engine writes a console error of its own for an HTTP
+    // error answer to the page's requests.
     logsFailedLoads: true,
   },
   firefox: {
@@ -42,7 +43,8 @@ export const ENGINES = {
       pen: "WebKitGTK's WebDriver pen loses its pointerup once the page cancels its pointerdown, as the game does, and later pen presses then never reach the page",
       failedRequests: "WebDriver classic reports no requests; the tests see only the answers their own server gave",
     },
-    logsFailedLoads: false,
+    // Not known: the tests see its console only once the page has loaded.
+    logsFailedLoads: null,
   },
 };
 
