@@ -1,16 +1,65 @@
-// Headless Chromium on the page: launching it, loading the page over loopback, real clicks, taps and keys, and reading the page without a user gesture.
-import { mkdtempSync, rmSync } from "node:fs";
+// The page in three browser engines (Chromium over CDP, Firefox over WebDriver BiDi, WebKit over WebDriver classic): launching each, loading the page over loopback, real clicks, taps and keys, and reading the page without a user gesture.
+import { cpSync, mkdtempSync, rmSync, unlinkSync, writeFileSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
+import { after, before, describe } from "node:test";
 import puppeteer from "puppeteer-core";
 
 import { serve } from "../serve.mjs";
 import { HEIGHT, ROOT, WIDTH } from "./pictures.mjs";
+import { keyActions, launchWebKit, pressActions } from "./webdriver.mjs";
 
 export const PAGE_FOLDER = path.join(ROOT, "build", "web");
 
-const CHROMIUM = "/usr/bin/chromium";
-const FLAGS = [
+// What each engine is driven with, and what its driver cannot do for the
+// tests, with the reason the tests show when they leave that out.
+export const ENGINES = {
+  chromium: {
+    id: "chromium",
+    name: "Chromium",
+    executable: "/usr/bin/chromium",
+    lacks: {},
+    // Whether the engine writes a console error of its own for an HTTP
+    // error answer to the page's requests.
+    logsFailedLoads: true,
+  },
+  firefox: {
+    id: "firefox",
+    name: "Firefox",
+    executable: "/usr/bin/firefox-esr",
+    lacks: {
+      pen: "Firefox's WebDriver BiDi has no pen input (input.performActions: Unimplemented pointerMove for pointerType pen)",
+    },
+    logsFailedLoads: false,
+  },
+  webkit: {
+    id: "webkit",
+    name: "WebKit",
+    lacks: {
+      scriptBeforePage: "WebDriver classic cannot run a script before the page's own; the tests' scripts start once the page has loaded",
+      consoleFromStart: "WebDriver classic reports no console messages; the tests' own record of them starts once the page has loaded",
+      pixelRatio: "WebDriver classic cannot set the device pixel ratio",
+      finger: "WebKitGTK's WebDriver delivers touch actions as mouse pointer events",
+      pen: "WebKitGTK's WebDriver pen loses its pointerup once the page cancels its pointerdown, as the game does, and later pen presses then never reach the page",
+      failedRequests: "WebDriver classic reports no requests; the tests see only the answers their own server gave",
+    },
+    // Not known: the tests see its console only once the page has loaded.
+    logsFailedLoads: null,
+  },
+};
+
+// All three unless NOUGHTS_ENGINES names some, as in NOUGHTS_ENGINES=firefox,webkit.
+export function chosenEngines() {
+  const named = (process.env.NOUGHTS_ENGINES ?? "").split(",").map((name) => name.trim()).filter(Boolean);
+  for (const name of named) {
+    if (!ENGINES[name]) {
+      throw new Error(`NOUGHTS_ENGINES: no engine ${name}; there are ${Object.keys(ENGINES).join(", ")}`);
+    }
+  }
+  return (named.length > 0 ? named : Object.keys(ENGINES)).map((name) => ENGINES[name]);
+}
+
+const CHROMIUM_FLAGS = [
   "--no-sandbox",
   "--disable-gpu",
   "--disable-quic",
@@ -20,17 +69,29 @@ const FLAGS = [
   "--disable-sync",
 ];
 
-// A browser of its own, with a new empty profile that goes with it; args
-// are more of Chromium's switches.
-export async function launchBrowser({ args = [] } = {}) {
+async function launchPuppeteer(engine, args) {
+  if (engine.id === "firefox") {
+    // puppeteer makes the profile, with its settings that keep Firefox off
+    // the network, and removes it again. Without a sound device Firefox
+    // never starts a Web Audio context; its stand-in device runs them, as
+    // headless Chromium's own does.
+    const browser = await puppeteer.launch({
+      browser: "firefox",
+      executablePath: engine.executable,
+      headless: true,
+      extraPrefsFirefox: { "media.cubeb.force_mock_context": true },
+    });
+    return { engine, browser, close: () => browser.close() };
+  }
   const profile = mkdtempSync(path.join(os.tmpdir(), "noughts-chromium-"));
   const browser = await puppeteer.launch({
-    executablePath: CHROMIUM,
+    executablePath: engine.executable,
     headless: true,
-    args: [...FLAGS, ...args],
+    args: [...CHROMIUM_FLAGS, ...args],
     userDataDir: profile,
   });
   return {
+    engine,
     browser,
     async close() {
       await browser.close();
@@ -39,8 +100,80 @@ export async function launchBrowser({ args = [] } = {}) {
   };
 }
 
+// A browser of the engine (by its id), with a new empty profile that goes
+// with it; args are more of Chromium's own switches, for Chromium alone.
+export async function launchBrowser(engine = "chromium", { args = [] } = {}) {
+  const chosen = ENGINES[engine];
+  if (!chosen) {
+    throw new Error(`no engine ${engine}`);
+  }
+  if (args.length > 0 && chosen.id !== "chromium") {
+    throw new Error(`switches are Chromium's own, not ${chosen.name}'s: ${args.join(" ")}`);
+  }
+  if (chosen.id === "webkit") {
+    const webkit = await launchWebKit();
+    return { engine: chosen, webkit, close: () => webkit.close() };
+  }
+  return launchPuppeteer(chosen, args);
+}
+
+// Every answer of the servers started here, so that a page whose engine
+// reports none of its own requests still has them in its log.
+const serverWatchers = new Map();
+
+function watchAnswers(server) {
+  const origin = new URL(server.url).origin;
+  const watchers = new Set();
+  serverWatchers.set(origin, watchers);
+  server.on("request", (request, response) => {
+    response.on("finish", () => {
+      for (const watcher of watchers) watcher(response.statusCode, origin + request.url);
+    });
+  });
+  server.on("close", () => serverWatchers.delete(origin));
+  return server;
+}
+
 export async function servePage(folder = PAGE_FOLDER) {
-  return serve(folder, 0);
+  return watchAnswers(await serve(folder, 0));
+}
+
+// The page served with some of its files replaced (a Buffer) or missing
+// (null), from a copy of its folder that goes when the server closes.
+export async function servePageWith(changes) {
+  const folder = mkdtempSync(path.join(os.tmpdir(), "noughts-page-"));
+  cpSync(PAGE_FOLDER, folder, { recursive: true });
+  for (const [name, bytes] of Object.entries(changes)) {
+    if (bytes === null) {
+      unlinkSync(path.join(folder, name));
+    } else {
+      writeFileSync(path.join(folder, name), bytes);
+    }
+  }
+  const server = await servePage(folder);
+  server.on("close", () => rmSync(folder, { recursive: true, force: true }));
+  return server;
+}
+
+// The page's tests once per chosen engine, each engine a suite of its own
+// titled "<title> in <engine>", with a browser of that engine and the page
+// served for its tests. body registers the tests; the run it gets has its
+// browser and server once they run.
+export function forEachEngine(title, body) {
+  for (const engine of chosenEngines()) {
+    describe(`${title} in ${engine.name}`, () => {
+      const run = { engine, browser: null, server: null };
+      before(async () => {
+        run.server = await servePage();
+        run.browser = await launchBrowser(engine.id);
+      });
+      after(async () => {
+        await run.browser?.close();
+        run.server?.close();
+      });
+      body(run);
+    });
+  }
 }
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -71,36 +204,17 @@ const READ_SCREEN = `(() => {
   return btoa(text);
 })()`;
 
-// One page of the game in a fresh browser context, with all it says recorded.
-export async function openPage(browser, url, { viewport = { width: 800, height: 600 }, beforeLoad } = {}) {
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  await page.setViewport(viewport);
-  const log = { console: [], errors: [], failedRequests: [], badResponses: [], responses: [] };
-  page.on("console", (message) => log.console.push({ type: message.type(), text: message.text() }));
-  page.on("pageerror", (error) => log.errors.push(String(error)));
-  page.on("requestfailed", (request) => log.failedRequests.push(`${request.url()}: ${request.failure()?.errorText}`));
-  page.on("response", (response) => {
-    log.responses.push(`${response.status()} ${response.url()}`);
-    if (response.status() >= 400) {
-      log.badResponses.push(`${response.status()} ${response.url()}`);
-    }
-  });
-  // The tests read the page through the protocol without a user gesture: a
-  // read with one would unlock the page's sound by itself.
-  const cdp = await page.target().createCDPSession();
-  async function evaluate(expression) {
-    const { result, exceptionDetails } = await cdp.send("Runtime.evaluate", {
-      expression,
-      returnByValue: true,
-      awaitPromise: true,
-      userGesture: false,
-    });
-    if (exceptionDetails) {
-      throw new Error(`in the page: ${exceptionDetails.exception?.description ?? exceptionDetails.text}`);
-    }
-    return result.value;
-  }
+// An expression's value as JSON text, for drivers that hand values back in
+// a form of their own; undefined stays undefined.
+const asJson = (expression) =>
+  `(async () => { const value = await (${expression}); return value === undefined ? undefined : JSON.stringify(value); })()`;
+const fromJson = (text) => (text === undefined || text === null ? undefined : JSON.parse(text));
+
+// The parts of a game that are the same whatever drives the engine, over
+// what the driver gives: evaluate, a mouse press at a point of the viewport,
+// a touch there, keys, the viewport and closing.
+function makeGame(driven) {
+  const { evaluate } = driven;
   // A pixel of the game's screen in the page's CSS pixels.
   async function pagePoint(x, y) {
     const box = await evaluate(`(() => {
@@ -109,45 +223,33 @@ export async function openPage(browser, url, { viewport = { width: 800, height: 
     })()`);
     return [box.left + ((x + 0.5) * box.width) / WIDTH, box.top + ((y + 0.5) * box.height) / HEIGHT];
   }
-  if (beforeLoad) {
-    await beforeLoad(page);
-  }
-  await page.goto(url, { waitUntil: "load" });
-
-  const game = {
-    page,
-    log,
-    evaluate,
+  return {
+    ...driven,
     status: () => evaluate("({ ...window.noughtsPage })"),
+    title: () => evaluate("document.title"),
     async screen() {
       return new Uint8Array(Buffer.from(await evaluate(READ_SCREEN), "base64"));
     },
     // A real mouse click on a pixel of the game's screen, at whatever scale
     // the page shows it.
     async click(x, y, button = "left") {
-      const [left, top] = await pagePoint(x, y);
-      await page.mouse.click(left, top, { button });
+      await driven.mouseClick(...(await pagePoint(x, y)), button);
     },
-    // The same pixel touched by a finger (a tap; the page needs a viewport
-    // with touch) or by a pen, put down and lifted.
+    // The same pixel touched by a finger (a tap; on Chromium the page needs
+    // a viewport with touch) or by a pen, put down and lifted.
     async touch(x, y, pointer) {
-      const [left, top] = await pagePoint(x, y);
-      if (pointer === "finger") {
-        await page.touchscreen.tap(left, top);
-        return;
+      const reason = driven.engine.lacks[pointer];
+      if (reason) {
+        throw new Error(`${driven.engine.name} cannot touch with a ${pointer}: ${reason}`);
       }
-      for (const type of ["mousePressed", "mouseReleased"]) {
-        await cdp.send("Input.dispatchMouseEvent", {
-          type, x: left, y: top, button: "left", buttons: type === "mousePressed" ? 1 : 0, clickCount: 1, pointerType: pointer,
-        });
-      }
+      await driven.touchAt(...(await pagePoint(x, y)), pointer);
     },
     async clickElement(selector) {
       const box = await evaluate(`(() => {
         const r = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
         return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
       })()`);
-      await page.mouse.click(box.x, box.y);
+      await driven.mouseClick(box.x, box.y, "left");
     },
     visible: (selector) =>
       evaluate(`(() => {
@@ -155,11 +257,211 @@ export async function openPage(browser, url, { viewport = { width: 800, height: 
         return !!e && !e.hidden && e.getClientRects().length > 0;
       })()`),
     text: (selector) => evaluate(`document.querySelector(${JSON.stringify(selector)}).textContent`),
-    async close() {
-      await context.close();
-    },
   };
-  return game;
+}
+
+function newLog() {
+  return { console: [], errors: [], failedRequests: [], badResponses: [], responses: [] };
+}
+
+function recordAnswer(log, status, url) {
+  log.responses.push(`${status} ${url}`);
+  if (status >= 400) {
+    log.badResponses.push(`${status} ${url}`);
+  }
+}
+
+// Chromium and Firefox through puppeteer. The tests read the page without a
+// user gesture: a read with one would unlock the page's sound by itself, and
+// puppeteer's own evaluate gives one over BiDi.
+async function openPuppeteerPage(launched, url, { viewport, beforeLoad, initScript }) {
+  const { engine, browser } = launched;
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport(viewport);
+  const log = newLog();
+  page.on("console", (message) => log.console.push({ type: message.type(), text: message.text() }));
+  page.on("pageerror", (error) => log.errors.push(String(error)));
+  page.on("requestfailed", (request) => log.failedRequests.push(`${request.url()}: ${request.failure()?.errorText}`));
+  page.on("response", (response) => recordAnswer(log, response.status(), response.url()));
+
+  let evaluate;
+  let cdp = null;
+  if (engine.id === "chromium") {
+    cdp = await page.target().createCDPSession();
+    evaluate = async (expression) => {
+      const { result, exceptionDetails } = await cdp.send("Runtime.evaluate", {
+        expression,
+        returnByValue: true,
+        awaitPromise: true,
+        userGesture: false,
+      });
+      if (exceptionDetails) {
+        throw new Error(`in the page: ${exceptionDetails.exception?.description ?? exceptionDetails.text}`);
+      }
+      return result.value;
+    };
+  } else {
+    evaluate = async (expression) => {
+      const answer = await browser.connection.send("script.evaluate", {
+        expression: asJson(expression),
+        target: { context: page.mainFrame()._id },
+        awaitPromise: true,
+        resultOwnership: "none",
+        userActivation: false,
+      });
+      const { result } = answer;
+      if (result.type === "exception") {
+        throw new Error(`in the page: ${result.exceptionDetails.text}`);
+      }
+      return fromJson(result.result.value);
+    };
+  }
+  if (initScript) {
+    await page.evaluateOnNewDocument(initScript);
+  }
+  if (beforeLoad) {
+    await beforeLoad(page);
+  }
+  await page.goto(url, { waitUntil: "load" });
+
+  return makeGame({
+    engine,
+    page,
+    log,
+    evaluate,
+    mouseClick: (x, y, button) => page.mouse.click(x, y, { button }),
+    async touchAt(x, y, pointer) {
+      if (pointer === "finger") {
+        await page.touchscreen.tap(x, y);
+        return;
+      }
+      for (const type of ["mousePressed", "mouseReleased"]) {
+        await cdp.send("Input.dispatchMouseEvent", {
+          type, x, y, button: "left", buttons: type === "mousePressed" ? 1 : 0, clickCount: 1, pointerType: pointer,
+        });
+      }
+    },
+    // Over BiDi puppeteer knows the space bar only by its character.
+    press: (key) => page.keyboard.press(key === "Space" ? " " : key),
+    async setViewport(wanted) {
+      await page.setViewport(wanted);
+      return null;
+    },
+    close: () => context.close(),
+  });
+}
+
+// The tests' record of the console and of uncaught errors, kept inside the
+// page for an engine whose driver reports neither.
+const CONSOLE_RECORDER = `(() => {
+  if (window.testsLog) return;
+  const entries = window.testsLog = [];
+  for (const type of ["log", "info", "debug", "warn", "error"]) {
+    const original = console[type];
+    console[type] = function (...args) {
+      entries.push({ console: { type, text: args.map(String).join(" ") } });
+      return original.apply(this, args);
+    };
+  }
+  addEventListener("error", (event) => entries.push({ error: String(event.error ?? event.message) }));
+  addEventListener("unhandledrejection", (event) => entries.push({ error: String(event.reason) }));
+})()`;
+
+// WebKit: a browser of its own for each page, one WebDriver session.
+async function openWebDriverPage(launched, url, { viewport, beforeLoad, initScript }) {
+  const { engine, webkit } = launched;
+  if (beforeLoad) {
+    throw new Error("beforeLoad is given puppeteer's page, which WebKit has not: WebKit runs over WebDriver classic");
+  }
+  const session = await webkit.newSession();
+  const log = newLog();
+  const watchers = serverWatchers.get(new URL(url).origin);
+  const watcher = (status, address) => recordAnswer(log, status, address);
+  watchers?.add(watcher);
+
+  // Every read also collects what the page's console recorder has seen since
+  // the last, so the log is as fresh as the last thing the test asked.
+  async function evaluate(expression) {
+    const answer = await session.send("POST", "/execute/async", {
+      script: `const done = arguments[arguments.length - 1];
+        const drain = () => (window.testsLog ? window.testsLog.splice(0) : []);
+        ${asJson(expression)}.then(
+          (json) => done({ json, entries: drain() }),
+          (error) => done({ error: String(error && error.stack ? error.stack : error), entries: drain() }));`,
+      args: [],
+    });
+    for (const entry of answer.entries) {
+      if (entry.console) log.console.push(entry.console);
+      if (entry.error) log.errors.push(entry.error);
+    }
+    if (answer.error !== undefined) {
+      throw new Error(`in the page: ${answer.error}`);
+    }
+    return fromJson(answer.json);
+  }
+
+  // The window holds the browser's toolbar besides the page, so it is made
+  // as much larger as the toolbar takes.
+  async function setViewport({ width, height, deviceScaleFactor = 1 }) {
+    if (deviceScaleFactor !== 1) {
+      return engine.lacks.pixelRatio;
+    }
+    let inner = null;
+    for (let attempt = 0; attempt < 2; attempt += 1) {
+      const outer = await session.send("GET", "/window/rect");
+      const extra = inner ? [outer.width - inner[0], outer.height - inner[1]] : [0, 0];
+      await session.send("POST", "/window/rect", { width: width + extra[0], height: height + extra[1] });
+      inner = await evaluate("[innerWidth, innerHeight]");
+      if (inner[0] === width && inner[1] === height) {
+        return null;
+      }
+    }
+    return `WebKit's window would not show the page at ${width}x${height}; it shows ${inner[0]}x${inner[1]}`;
+  }
+
+  try {
+    const refused = await setViewport(viewport);
+    if (refused) {
+      throw new Error(refused);
+    }
+    await session.send("POST", "/url", { url });
+    await session.send("POST", "/execute/sync", { script: CONSOLE_RECORDER, args: [] });
+    if (initScript) {
+      await session.send("POST", "/execute/sync", { script: initScript, args: [] });
+    }
+  } catch (error) {
+    watchers?.delete(watcher);
+    await session.close().catch(() => {});
+    throw error;
+  }
+
+  return makeGame({
+    engine,
+    page: null,
+    log,
+    evaluate,
+    mouseClick: (x, y, button) => session.send("POST", "/actions", { actions: pressActions(Math.floor(x), Math.floor(y), { button }) }),
+    touchAt: (x, y, pointer) =>
+      session.send("POST", "/actions", { actions: pressActions(Math.floor(x), Math.floor(y), { pointerType: pointer === "finger" ? "touch" : pointer }) }),
+    press: (key) => session.send("POST", "/actions", { actions: keyActions(key) }),
+    setViewport,
+    async close() {
+      watchers?.delete(watcher);
+      await session.close();
+    },
+  });
+}
+
+// One page of the game in a fresh browser context (on WebKit a fresh
+// browser), with all it says recorded. launched is what launchBrowser gave;
+// a puppeteer browser alone is taken as Chromium. initScript runs before the
+// page's own scripts where the engine can (engine.lacks.scriptBeforePage
+// says where not, and that it then runs once the page has loaded).
+export async function openPage(launched, url, { viewport = { width: 800, height: 600 }, beforeLoad, initScript } = {}) {
+  const given = launched.engine ? launched : { engine: ENGINES.chromium, browser: launched };
+  const open = given.engine.id === "webkit" ? openWebDriverPage : openPuppeteerPage;
+  return open(given, url, { viewport, beforeLoad, initScript });
 }
 
 // Clicks the cover and waits for the game's first present.
@@ -169,7 +471,8 @@ export async function startGame(game) {
 }
 
 // Records, from inside the page, every Web Audio context and every sound
-// source that starts, stops or ends; installed before the page's own scripts.
+// source that starts, stops or ends; meant to be installed before the page's
+// own scripts.
 export const AUDIO_SPY = `(() => {
   const Original = window.AudioContext;
   const spy = window.audioSpy = { contexts: [], sources: [], Original };

@@ -6,7 +6,7 @@ import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { stampWorker } from "../stamp_worker.mjs";
-import { PAGE_FOLDER, launchBrowser, openPage, servePage, sleep, startGame, waitFor } from "./browser.mjs";
+import { PAGE_FOLDER, chosenEngines, launchBrowser, openPage, servePage, sleep, startGame, waitFor } from "./browser.mjs";
 import { playTwoPlayerWin, waitForScreen } from "./play.mjs";
 import { ROOT, openingScreen, picture } from "./pictures.mjs";
 
@@ -19,7 +19,7 @@ const folders = [];
 const servers = [];
 
 before(async () => {
-  chromium = await launchBrowser({ args: [`--host-resolver-rules=MAP ${OTHER_HOST} 127.0.0.1`] });
+  chromium = await launchBrowser("chromium", { args: [`--host-resolver-rules=MAP ${OTHER_HOST} 127.0.0.1`] });
 });
 
 after(async () => {
@@ -66,7 +66,18 @@ async function waitForBuild(game, url, build, what) {
   }
 }
 
-describe("the installable page", () => {
+// What the other engines' drivers cannot do of this, said where the tests run.
+const ELSEWHERE = {
+  firefox: "Firefox has no installability check, and its driver here (WebDriver BiDi through puppeteer) has no offline mode nor a way to map a host name; offline play there is left untested",
+  webkit: "WebDriver classic has no offline mode, no installability check and no way to map a host name; offline play there is left untested",
+};
+for (const engine of chosenEngines().filter((each) => each.id !== "chromium")) {
+  describe(`the installable page in ${engine.name}`, () => {
+    test("is installable, plays offline, takes a new build whole, and plays on a plain HTTP host", { skip: ELSEWHERE[engine.id] }, () => {});
+  });
+}
+
+describe("the installable page in Chromium", () => {
   test("names the game, our icons and the palette's colours in its manifest, and Chromium finds nothing against installing it", async () => {
     const { folder, server } = await servedCopy();
     const response = await fetch(new URL("manifest.webmanifest", server.url));

@@ -1,10 +1,10 @@
-// The game's page in headless Chromium: the screens pixel for pixel, clicks and taps, the computer's pause, quitting, the console, sound and a failed start-up.
+// The game's page in Chromium, Firefox and WebKit: the screens pixel for pixel, clicks and taps, the computer's pause, quitting, the console, sound and a failed start-up.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import path from "node:path";
-import { after, before, describe, test } from "node:test";
+import { test } from "node:test";
 
-import { AUDIO_SPY, PAGE_FOLDER, launchBrowser, openPage, servePage, sleep, startGame, waitFor } from "./browser.mjs";
+import { AUDIO_SPY, PAGE_FOLDER, forEachEngine, openPage, servePageWith, sleep, startGame, waitFor } from "./browser.mjs";
 import {
   BUTTON_1P_Y,
   BUTTON_2P_Y,
@@ -70,24 +70,25 @@ async function waitForScreen(game, expected, what, timeout = 5000) {
   }
 }
 
-let chromium;
-let server;
+// A part of a test as a subtest of its own, skipped with the reason where
+// the engine cannot do what it needs.
+async function part(t, name, lacking, body) {
+  await t.test(name, { skip: lacking ?? false }, body);
+}
 
-before(async () => {
-  chromium = await launchBrowser();
-  server = await servePage();
-});
+// What a test leaves out on an engine that cannot do it, shown as a skipped
+// subtest with the reason; nothing on the others, where the test checks it.
+async function leftOut(t, name, lacking) {
+  if (lacking) {
+    await t.test(name, { skip: lacking });
+  }
+}
 
-after(async () => {
-  await chromium?.close();
-  server?.close();
-});
-
-describe("the page", () => {
+forEachEngine("the page", (run) => {
   test("is checked against pictures read just as the browser's own decoder reads them", async () => {
     // The screens below are composed from the tests' own reading of images/;
     // a fault shared with the module's BMP reader would hide here otherwise.
-    const game = await openPage(chromium.browser, server.url);
+    const game = await openPage(run.browser, run.server.url);
     try {
       for (const name of ["grid", "x", "o", "title", "turn_x", "turn_o", "win_x", "win_o", "win_draw", "start_1ply", "start_2ply"]) {
         const file = readFileSync(path.join(ROOT, "images", `${name}.bmp`)).toString("base64");
@@ -118,9 +119,9 @@ describe("the page", () => {
   });
 
   test("waits behind its cover for a click, keeps that click from the game, then shows the opening screen", async () => {
-    const game = await openPage(chromium.browser, server.url);
+    const game = await openPage(run.browser, run.server.url);
     try {
-      assert.equal(await game.page.title(), "Noughts and Crosses");
+      assert.equal(await game.title(), "Noughts and Crosses");
       assert.equal(await game.visible("#cover"), true);
       await waitFor(async () => (await game.status()).readyAt !== null, { what: "the module to be ready" });
       await sleep(200);
@@ -139,8 +140,8 @@ describe("the page", () => {
     }
   });
 
-  test("shows the screen at the largest whole-number scale that fits the window, pixels kept square and sharp", async () => {
-    const game = await openPage(chromium.browser, server.url);
+  test("shows the screen at the largest whole-number scale that fits the window, pixels kept square and sharp", async (t) => {
+    const game = await openPage(run.browser, run.server.url);
     try {
       await startGame(game);
       // window width, height, device pixel ratio, and the scale in device pixels
@@ -156,25 +157,32 @@ describe("the page", () => {
         [700, 500, 2, 4],
       ];
       for (const [width, height, ratio, scale] of cases) {
-        await game.page.setViewport({ width, height, deviceScaleFactor: ratio });
-        const shown = await waitFor(
-          async () => {
-            const box = await game.evaluate(`(() => {
-              const canvas = document.getElementById("screen");
-              const r = canvas.getBoundingClientRect();
-              return { width: r.width * devicePixelRatio, height: r.height * devicePixelRatio,
-                       inner: [canvas.width, canvas.height], rendering: getComputedStyle(canvas).imageRendering };
-            })()`);
-            return Math.abs(box.width - WIDTH * scale) < 0.01 ? box : undefined;
-          },
-          { timeout: 2000, what: `scale ${scale} in a ${width}x${height} window at ratio ${ratio}` },
-        );
-        assert.ok(Math.abs(shown.height - HEIGHT * scale) < 0.01, `${width}x${height}@${ratio}: height ${shown.height}`);
-        assert.deepEqual(shown.inner, [WIDTH, HEIGHT]);
-        assert.equal(shown.rendering, "pixelated");
+        const name = `${width}x${height} at ratio ${ratio}: scale ${scale}`;
+        await part(t, name, ratio !== 1 ? run.engine.lacks.pixelRatio : undefined, async (t) => {
+          const refused = await game.setViewport({ width, height, deviceScaleFactor: ratio });
+          if (refused) {
+            t.skip(refused);
+            return;
+          }
+          const shown = await waitFor(
+            async () => {
+              const box = await game.evaluate(`(() => {
+                const canvas = document.getElementById("screen");
+                const r = canvas.getBoundingClientRect();
+                return { width: r.width * devicePixelRatio, height: r.height * devicePixelRatio,
+                         inner: [canvas.width, canvas.height], rendering: getComputedStyle(canvas).imageRendering };
+              })()`);
+              return Math.abs(box.width - WIDTH * scale) < 0.01 ? box : undefined;
+            },
+            { timeout: 2000, what: `scale ${scale} in a ${width}x${height} window at ratio ${ratio}` },
+          );
+          assert.ok(Math.abs(shown.height - HEIGHT * scale) < 0.01, `${width}x${height}@${ratio}: height ${shown.height}`);
+          assert.deepEqual(shown.inner, [WIDTH, HEIGHT]);
+          assert.equal(shown.rendering, "pixelated");
+        });
       }
       // The clicks still land on the right pixels at an odd scale.
-      await game.page.setViewport({ width: 1300, height: 1000, deviceScaleFactor: 1 });
+      assert.equal(await game.setViewport({ width: 1300, height: 1000, deviceScaleFactor: 1 }), null);
       await sleep(100);
       await game.click(...TWO_PLAYERS);
       await waitForScreen(game, newGameScreen(false), "a two-player game");
@@ -186,7 +194,7 @@ describe("the page", () => {
   });
 
   test("plays a one-player game: the reply comes after 1 to 2 s, and a click made meanwhile waits for it", async () => {
-    const game = await openPage(chromium.browser, server.url);
+    const game = await openPage(run.browser, run.server.url);
     try {
       await startGame(game);
       await game.click(...ONE_PLAYER);
@@ -274,7 +282,7 @@ describe("the page", () => {
   ];
   for (const { name, moves, status, bright } of results) {
     test(`plays a two-player game to ${name}, dimmed as on the desktop; the board then takes no more marks`, async () => {
-      const game = await openPage(chromium.browser, server.url);
+      const game = await openPage(run.browser, run.server.url);
       try {
         await startGame(game);
         await game.click(...TWO_PLAYERS);
@@ -309,14 +317,14 @@ describe("the page", () => {
   }
 
   test("after Escape says the game has ended, takes no more input, and plays again from its button", async () => {
-    const game = await openPage(chromium.browser, server.url);
+    const game = await openPage(run.browser, run.server.url);
     try {
       await startGame(game);
       await game.click(...TWO_PLAYERS);
       const lastFrame = newGameScreen(false).mark("x", 1, 1).status("turn_o");
       await game.click(...cellPoint(1, 1));
       await waitForScreen(game, lastFrame, "the cross");
-      await game.page.keyboard.press("Escape");
+      await game.press("Escape");
       await waitFor(async () => (await game.status()).state === "ended", { what: "the end of the game" });
       assert.equal(await game.visible("#ended"), true);
       assert.match(await game.text("#ended"), /game has ended/);
@@ -327,8 +335,8 @@ describe("the page", () => {
       for (const point of [cellPoint(0, 0), cellPoint(2, 2), ONE_PLAYER, TWO_PLAYERS]) {
         await game.click(...point);
       }
-      await game.page.keyboard.press("x");
-      await game.page.keyboard.press("Escape");
+      await game.press("x");
+      await game.press("Escape");
       await sleep(400);
       const diff = differences(await game.screen(), lastFrame);
       assert.equal(diff.count, 0, `the last frame changed after the end: ${diff.first.join("; ")}`);
@@ -338,9 +346,9 @@ describe("the page", () => {
       assert.equal(now.games, 1);
 
       // The page's own button works from the keyboard too.
-      await game.page.keyboard.press("Tab");
+      await game.press("Tab");
       assert.equal(await game.evaluate("document.activeElement.id"), "again");
-      await game.page.keyboard.press("Space");
+      await game.press("Space");
       await waitFor(async () => (await game.status()).games === 2, { what: "a second game" });
       await waitForScreen(game, openingScreen(), "the opening screen of the second game");
       await game.click(...ONE_PLAYER);
@@ -351,9 +359,7 @@ describe("the page", () => {
   });
 
   test("lets go of the page when the game quits: the canvas's and keyboard's listeners go, and the sound's context closes", async () => {
-    const game = await openPage(chromium.browser, server.url, {
-      beforeLoad: (page) => page.evaluateOnNewDocument(AUDIO_SPY),
-    });
+    const game = await openPage(run.browser, run.server.url, { initScript: AUDIO_SPY });
     try {
       await startGame(game);
       // Which key presses had their default cancelled by the time they
@@ -367,12 +373,12 @@ describe("the page", () => {
       // The press lands on the title, where the game does nothing.
       assert.equal(await game.evaluate("canvasTakesPress()"), true, "the game's canvas takes no presses");
       for (const key of ["Tab", "x", "Enter"]) {
-        await game.page.keyboard.press(key);
+        await game.press(key);
       }
       assert.deepEqual(await game.evaluate("keysCancelled"), { Tab: false, x: false, Enter: false });
       assert.equal(await game.evaluate("audioSpy.contexts.map((c) => c.state).join()"), "running");
 
-      await game.page.keyboard.press("Escape");
+      await game.press("Escape");
       await waitFor(async () => (await game.status()).state === "ended", { what: "the end of the game" });
       assert.equal(await game.evaluate("canvasTakesPress()"), false, "the ended game's canvas still takes presses");
       await waitFor(async () => (await game.evaluate("audioSpy.contexts.map((c) => c.state).join()")) === "closed",
@@ -383,7 +389,7 @@ describe("the page", () => {
   });
 
   test("shows a click on an idle game within a few tens of ms, median over several clicks", async (t) => {
-    const game = await openPage(chromium.browser, server.url);
+    const game = await openPage(run.browser, run.server.url);
     try {
       await startGame(game);
       await game.evaluate(`(() => {
@@ -411,36 +417,46 @@ describe("the page", () => {
     }
   });
 
-  test("plays a finger's tap and a pen's touch as clicks, each once, at the scale shown", async () => {
-    const game = await openPage(chromium.browser, server.url, { viewport: { width: 800, height: 600, hasTouch: true } });
+  test("plays a finger's tap and a pen's touch as clicks, each once, at the scale shown", async (t) => {
+    const game = await openPage(run.browser, run.server.url, { viewport: { width: 800, height: 600, hasTouch: true } });
     try {
       await startGame(game);
-      // Each press: the pointer, where, the screen it leads to, and the
-      // presents it makes, as many as a mouse click's (a move presents the
-      // mark, then the next turn). A press taken twice shows on a mode
-      // button, as one present more.
+      await game.evaluate(`(() => {
+        window.pointersSeen = [];
+        window.addEventListener("pointerdown", (event) => pointersSeen.push(event.pointerType), true);
+      })()`);
+      // Each press: where, the screen it leads to, and the presents it makes,
+      // as many as a mouse click's (a move presents the mark, then the next
+      // turn). A press taken twice shows on a mode button, as one present
+      // more. Each pointer plays them all, from whatever game is on.
       const fresh = newGameScreen(false);
       const crossed = fresh.clone().mark("x", 0, 0).status("turn_o");
       const presses = [
-        ["finger", TWO_PLAYERS, fresh, 1],
-        ["finger", cellPoint(0, 0), crossed, 2],
-        ["pen", cellPoint(2, 1), crossed.clone().mark("o", 2, 1).status("turn_x"), 2],
-        ["pen", ONE_PLAYER, newGameScreen(true), 1],
+        [TWO_PLAYERS, fresh, 1],
+        [cellPoint(0, 0), crossed, 2],
+        [cellPoint(2, 1), crossed.clone().mark("o", 2, 1).status("turn_x"), 2],
+        [ONE_PLAYER, newGameScreen(true), 1],
       ];
-      for (const [pointer, point, expected, presents] of presses) {
-        const before = (await game.status()).presents;
-        await game.touch(...point, pointer);
-        await waitForScreen(game, expected, `a ${pointer} at ${point}`);
-        await sleep(200);
-        assert.equal((await game.status()).presents, before + presents, `presents after a ${pointer} at ${point}`);
+      for (const [pointer, pointerType] of [["finger", "touch"], ["pen", "pen"]]) {
+        await part(t, `by a ${pointer}`, run.engine.lacks[pointer], async () => {
+          for (const [point, expected, presents] of presses) {
+            const before = (await game.status()).presents;
+            await game.touch(...point, pointer);
+            await waitForScreen(game, expected, `a ${pointer} at ${point}`);
+            await sleep(200);
+            assert.equal((await game.status()).presents, before + presents, `presents after a ${pointer} at ${point}`);
+          }
+          // The page was pressed by that pointer, and not by a mouse standing in for it.
+          assert.deepEqual(await game.evaluate("pointersSeen.splice(0)"), presses.map(() => pointerType));
+        });
       }
     } finally {
       await game.close();
     }
   });
 
-  test("keeps the console clean through a session, and every file it asks for is there", async () => {
-    const game = await openPage(chromium.browser, server.url);
+  test("keeps the console clean through a session, and every file it asks for is there", async (t) => {
+    const game = await openPage(run.browser, run.server.url);
     try {
       await startGame(game);
       await game.click(...TWO_PLAYERS);
@@ -450,7 +466,7 @@ describe("the page", () => {
       await game.click(...cellPoint(1, 1));
       await waitFor(async () => (await game.status()).presents >= 6, { what: "the moves", timeout: 4000 });
       await sleep(2200);
-      await game.page.keyboard.press("Escape");
+      await game.press("Escape");
       await waitFor(async () => (await game.status()).state === "ended", { what: "the end of the game" });
       await game.clickElement("#again");
       await waitForScreen(game, openingScreen(), "the opening screen of the second game");
@@ -459,8 +475,10 @@ describe("the page", () => {
       const noisy = game.log.console.filter((m) => !["log", "info", "debug"].includes(m.type));
       assert.deepEqual(noisy, []);
       assert.deepEqual(game.log.errors, []);
-      assert.deepEqual(game.log.failedRequests, []);
+      await leftOut(t, "the console and uncaught errors while the page loads", run.engine.lacks.consoleFromStart);
+      await part(t, "no request failed", run.engine.lacks.failedRequests, () => assert.deepEqual(game.log.failedRequests, []));
       assert.deepEqual(game.log.badResponses, []);
+      assert.ok(game.log.responses.some((line) => /^200 .*\/noughts\.data$/.test(line)), game.log.responses.join(" | "));
 
       const icon = await game.evaluate(`document.querySelector("link[rel=icon]").href`);
       const response = await fetch(icon);
@@ -473,10 +491,10 @@ describe("the page", () => {
     }
   });
 
-  test("sound waits for the first click, comes with the opening screen, and a new cue stops the one still sounding", async () => {
-    const game = await openPage(chromium.browser, server.url, {
-      beforeLoad: (page) => page.evaluateOnNewDocument(AUDIO_SPY),
-    });
+  test("sound waits for the first click, comes with the opening screen, and a new cue stops the one still sounding", async (t) => {
+    // Where the spy can only come once the page has loaded it still sees all
+    // the game's sound, as the game makes its context after the click.
+    const game = await openPage(run.browser, run.server.url, { initScript: AUDIO_SPY });
     try {
       await waitFor(async () => (await game.status()).readyAt !== null, { what: "the module to be ready" });
       // Without a gesture the browser holds sound back, so that the state
@@ -490,7 +508,9 @@ describe("the page", () => {
         })()`),
         "suspended",
       );
-      assert.equal(await game.evaluate("audioSpy.contexts.length"), 0);
+      await part(t, "no sound's context is made while the page loads", run.engine.lacks.scriptBeforePage, async () => {
+        assert.equal(await game.evaluate("audioSpy.contexts.length"), 0);
+      });
 
       await startGame(game);
       const spy = () =>
@@ -547,55 +567,45 @@ describe("the page", () => {
   // What the page gets for its pack of pictures and sounds, and the line the
   // desktop would print: a damaged picture (the buttons' labels carry a
   // "win_" their files lack) or sound, or no pack at all, which leaves every
-  // file missing. The page's own complaints about the pack come first.
+  // file missing. The page's own complaints about the pack come first, after
+  // the line of an engine that writes one for a failed load.
   function damaged(file) {
     const packed = readFileSync(path.join(PAGE_FOLDER, "noughts.data"));
     const at = packed.indexOf(readFileSync(path.join(ROOT, file)));
     assert.ok(at >= 0, `${file} is not in the pack`);
     const broken = Buffer.from(packed);
     broken.write("XX", at, "latin1");
-    return { status: 200, contentType: "application/octet-stream", body: broken };
+    return broken;
   }
   const failures = [
     { name: "grid.bmp is damaged", pack: () => damaged("images/grid.bmp"), label: "grid.bmp", before: [] },
     { name: "start_2ply.bmp is damaged", pack: () => damaged("images/start_2ply.bmp"), label: "win_start_2ply.bmp", before: [] },
     { name: "intro.wav is damaged", pack: () => damaged("sounds/intro.wav"), label: "intro.wav", before: [] },
     { name: "win.wav is damaged", pack: () => damaged("sounds/win.wav"), label: "win.wav", before: [] },
-    {
-      name: "the pack is missing",
-      pack: () => ({ status: 404, contentType: "text/plain", body: "not found" }),
-      label: "grid.bmp",
-      before: [/404/, /noughts\.data: HTTP 404/],
-    },
+    { name: "the pack is missing", pack: () => null, label: "grid.bmp", before: [/noughts\.data: HTTP 404/], failedLoad: /404/ },
   ];
-  for (const { name, pack, label, before } of failures) {
-    test(`shows the desktop's one error line when ${name}`, async () => {
-      const answer = pack();
-      const game = await openPage(chromium.browser, server.url, {
-        beforeLoad: async (page) => {
-          await page.setRequestInterception(true);
-          page.on("request", (request) => {
-            if (request.url().endsWith("/noughts.data")) {
-              request.respond(answer);
-            } else {
-              request.continue();
-            }
-          });
-        },
-      });
+  for (const { name, pack, label, before, failedLoad } of failures) {
+    test(`shows the desktop's one error line when ${name}`, async (t) => {
+      const server = await servePageWith({ "noughts.data": pack() });
+      let game;
       try {
+        game = await openPage(run.browser, server.url);
         await game.clickElement("#cover");
         await waitFor(async () => (await game.status()).state === "failed", { what: "the failure" });
         assert.equal(await game.visible("#failed"), true);
         const shown = await game.text("#failure");
         assert.match(shown, new RegExp(`^Error: ${label.replace(".", "\\.")}: \\S[^\\n]*$`));
         const written = game.log.console.filter((m) => m.type === "error").map((m) => m.text);
-        assert.equal(written.length, before.length + 1, written.join(" | "));
-        before.forEach((pattern, i) => assert.match(written[i], pattern));
-        assert.equal(written.at(-1), shown);
+        assert.equal(written.at(-1), shown, written.join(" | "));
+        await part(t, "the lines written before it", run.engine.lacks.consoleFromStart, () => {
+          const expected = [...(failedLoad && run.engine.logsFailedLoads ? [failedLoad] : []), ...before];
+          assert.equal(written.length, expected.length + 1, written.join(" | "));
+          expected.forEach((pattern, i) => assert.match(written[i], pattern));
+        });
         assert.equal((await game.status()).presents, 0);
       } finally {
-        await game.close();
+        await game?.close();
+        server.close();
       }
     });
   }

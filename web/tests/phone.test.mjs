@@ -2,7 +2,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
-import { launchBrowser, openPage, servePage, sleep, startGame, waitFor } from "./browser.mjs";
+import { chosenEngines, launchBrowser, openPage, servePage, sleep, startGame, waitFor } from "./browser.mjs";
 import { playOnePlayerGame, playTwoPlayerWin } from "./play.mjs";
 import { HEIGHT, WIDTH } from "./pictures.mjs";
 
@@ -24,7 +24,7 @@ const browsers = new Map();
 
 function browserAt(ratio) {
   if (!browsers.has(ratio)) {
-    browsers.set(ratio, launchBrowser({ args: [`--force-device-scale-factor=${ratio}`] }));
+    browsers.set(ratio, launchBrowser("chromium", { args: [`--force-device-scale-factor=${ratio}`] }));
   }
   return browsers.get(ratio);
 }
@@ -82,7 +82,20 @@ async function openOn({ deviceScaleFactor = 1, ...viewport }) {
   });
 }
 
-describe("the page on a phone", () => {
+// A phone here is Chromium's emulation of one (a touch screen, a mobile user
+// agent, a pixel ratio of its own), which the other engines' drivers lack;
+// taps themselves are played in every engine by the page's own table.
+const ELSEWHERE = {
+  firefox: "Firefox's driver here (WebDriver BiDi through puppeteer) emulates no touch screen, mobile user agent or coarse pointer",
+  webkit: "WebDriver classic emulates no touch screen, mobile user agent, coarse pointer or pixel ratio",
+};
+for (const engine of chosenEngines().filter((each) => each.id !== "chromium")) {
+  describe(`the page on a phone in ${engine.name}`, () => {
+    test("plays by taps on an emulated phone and fits its stage to phones and tablets", { skip: ELSEWHERE[engine.id] }, () => {});
+  });
+}
+
+describe("the page on a phone in Chromium", () => {
   test("plays a two-player game to a win and a one-player game to its end by taps alone", async () => {
     const game = await openOn(PHONE);
     try {
