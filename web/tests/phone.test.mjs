@@ -82,11 +82,11 @@ async function openOn({ deviceScaleFactor = 1, ...viewport }) {
   });
 }
 
-// A phone here is Chromium's emulation of one (a touch screen, a mobile user
-// agent, a pixel ratio of its own), which the other engines' drivers lack;
+// A phone here is Chromium's emulation of one (a touch screen and a coarse
+// pointer above all), which the other engines' drivers lack;
 // taps themselves are played in every engine by the page's own table.
 const ELSEWHERE = {
-  firefox: "Firefox's driver here (WebDriver BiDi through puppeteer) emulates no touch screen, mobile user agent or coarse pointer",
+  firefox: "Firefox's driver here (WebDriver BiDi through puppeteer) emulates no touch screen: with hasTouch and isMobile set, navigator.maxTouchPoints stays 0 and the pointer stays fine",
   webkit: "WebDriver classic emulates no touch screen, mobile user agent, coarse pointer or pixel ratio",
 };
 for (const engine of chosenEngines().filter((each) => each.id !== "chromium")) {
