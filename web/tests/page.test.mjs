@@ -432,8 +432,10 @@ describe("the page", () => {
       })()`);
       const lags = [];
       for (let i = 0; i < 9; i += 1) {
-        // Left to itself a while, the game waits in SDL_WaitEvent again.
-        await sleep(120);
+        // Left to itself a while, the game waits in SDL_WaitEvent again. The
+        // while varies over 200 ms, so that a wait that woke only now and
+        // then could not keep in step with the clicks and pass by chance.
+        await sleep(120 + ((i * 47) % 200));
         const before = (await game.status()).presents;
         await game.click(...(i % 2 ? ONE_PLAYER : TWO_PLAYERS));
         const shown = await waitFor(async () => {
