@@ -52,10 +52,10 @@ function readWav(name) {
 }
 
 // How a browser turns a 16-bit sample into a float: Chromium divides positive
-// samples by 32767 and negative ones by 32768, others all by 32768. Each is
-// one to one, and a decoded sound must match the WAV through one of them in
-// every sample; neighbouring samples lie 1/32768 apart, far beyond the float's
-// own rounding.
+// samples by 32767 and negative ones by 32768, Firefox and WebKit divide all
+// by 32768. Each is one to one, and a decoded sound must match the WAV
+// through one of them in every sample; neighbouring samples lie 1/32768
+// apart, far beyond the float's own rounding.
 const SAMPLE_SCALES = [
   { name: "x / 32768", float: (x) => x / 32768 },
   { name: "x / 32767 above zero, x / 32768 below", float: (x) => (x > 0 ? x / 32767 : x / 32768) },
