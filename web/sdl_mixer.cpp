@@ -54,9 +54,9 @@ EM_JS(void, page_close_audio, (), {
 
 // The browser decodes whatever it knows, WAV and FLAC among them; the
 // number of the decoded sound, or -1 when the bytes are no sound it can read.
-// The page has the pack's sounds decoding from the moment they arrive
-// (index.html's earlySounds): bytes the same as one of those take that one's
-// decoding, done or still going, and its failure too.
+// The page has the pack's sounds decoding before the click (index.html's
+// earlySounds, a promise of them): bytes the same as one of those take that
+// one's decoding, done or still going, and its failure too.
 EM_ASYNC_JS(int, page_decode_sound, (const Uint8* bytes, int size), {
     const audio = Module["sdlAudio"];
     const read = HEAPU8.subarray(bytes, bytes + size);
@@ -71,7 +71,8 @@ EM_ASYNC_JS(int, page_decode_sound, (const Uint8* bytes, int size), {
         }
         return true;
     };
-    const early = (Module["earlySounds"] || []).find(same);
+    const earlySounds = await Promise.resolve(Module["earlySounds"]).catch(() => null);
+    const early = (earlySounds || []).find(same);
     try {
         const decoded = await (early ? early.decoded : audio.context.decodeAudioData(read.slice().buffer));
         audio.sounds.push(decoded);

@@ -602,7 +602,9 @@ describe("the page", () => {
     try {
       // The FLAC the page got, as the browser's decoder gave it back to the
       // page, each channel's float samples as bytes; no click has been made.
+      await waitFor(async () => (await game.status()).readyAt !== null, { what: "the module to be ready" });
       const decoded = await game.evaluate(`(async () => {
+        if (noughtsLoads.sounds === null) return { started: false };
         const encode = (floats) => {
           const bytes = new Uint8Array(floats.buffer, floats.byteOffset, floats.byteLength);
           let text = "";
@@ -618,8 +620,9 @@ describe("the page", () => {
           out.push({ path: sound.path, rate: buffer.sampleRate, frames: buffer.length, channels,
                      packed: String.fromCharCode(...sound.bytes.subarray(0, 4)) });
         }
-        return { clicked: window.noughtsPage.clickAt !== null, out };
+        return { started: true, clicked: window.noughtsPage.clickAt !== null, out };
       })()`);
+      assert.equal(decoded.started, true, "the page had not begun to decode its sounds once ready for the click");
       assert.equal(decoded.clicked, false, "the sounds were read only after a click");
       assert.deepEqual(decoded.out.map((d) => d.path), CUE_NAMES.map((n) => `sounds/${n}.wav`).sort());
       for (const sound of decoded.out) {
