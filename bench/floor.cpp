@@ -1,4 +1,4 @@
-// The bare SDL program the game is measured against: a window, the audio device, one present, and the wait for quit.
+// The bare SDL program the game is measured against: a window, the audio device, one present, a present for each click, and the wait for quit.
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -42,6 +42,11 @@ int main(int /*argc*/, char* /*argv*/[])
         }
         if (event.type == SDL_QUIT || (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)) {
             break;
+        }
+        // The least a program can do to show a click, for the web page's
+        // click to present beside the game's; left alone, it never presents.
+        if (event.type == SDL_MOUSEBUTTONDOWN) {
+            SDL_Flip(screen);
         }
     }
     SDL_Quit();

@@ -52,12 +52,29 @@ EM_JS(void, page_close_audio, (), {
     delete Module["sdlAudio"];
 });
 
-// The browser decodes whatever it knows, WAV among them; the number of the
-// decoded sound, or -1 when the bytes are no sound it can read.
+// The browser decodes whatever it knows, WAV and FLAC among them; the
+// number of the decoded sound, or -1 when the bytes are no sound it can read.
+// The page has the pack's sounds decoding before the click (index.html's
+// earlySounds, a promise of them): bytes the same as one of those take that
+// one's decoding, done or still going, and its failure too.
 EM_ASYNC_JS(int, page_decode_sound, (const Uint8* bytes, int size), {
     const audio = Module["sdlAudio"];
+    const read = HEAPU8.subarray(bytes, bytes + size);
+    const same = (early) => {
+        if (early.bytes.length !== size) {
+            return false;
+        }
+        for (let i = 0; i < size; i += 1) {
+            if (early.bytes[i] !== read[i]) {
+                return false;
+            }
+        }
+        return true;
+    };
+    const earlySounds = await Promise.resolve(Module["earlySounds"]).catch(() => null);
+    const early = (earlySounds || []).find(same);
     try {
-        const decoded = await audio.context.decodeAudioData(HEAPU8.slice(bytes, bytes + size).buffer);
+        const decoded = await (early ? early.decoded : audio.context.decodeAudioData(read.slice().buffer));
         audio.sounds.push(decoded);
         return audio.sounds.length - 1;
     } catch (error) {

@@ -4,6 +4,7 @@ import { readFileSync } from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
 
+import { readPack, writePack } from "../pack_assets.mjs";
 import { AUDIO_SPY, PAGE_FOLDER, forEachEngine, openPage, servePageWith, sleep, startGame, waitFor } from "./browser.mjs";
 import {
   BUTTON_1P_Y,
@@ -30,19 +31,58 @@ const cellPoint = (row, col) => [col * 84 + 36, row * 84 + 36];
 const ONE_PLAYER = [PANEL_X + 20, BUTTON_1P_Y + 10];
 const TWO_PLAYERS = [PANEL_X + 20, BUTTON_2P_Y + 20];
 
+const CUE_NAMES = ["intro", "x", "o", "badspot", "win", "draw", "start"];
+
+// A 16-bit PCM WAV file of ours: its format and its interleaved samples.
+function readWav(name) {
+  const bytes = readFileSync(path.join(ROOT, "sounds", `${name}.wav`));
+  const channels = bytes.readUInt16LE(22);
+  const rate = bytes.readUInt32LE(24);
+  const bits = bytes.readUInt16LE(34);
+  let at = 12;
+  while (bytes.toString("latin1", at, at + 4) !== "data") {
+    at += 8 + bytes.readUInt32LE(at + 4);
+  }
+  const size = bytes.readUInt32LE(at + 4);
+  const samples = new Int16Array(size / 2);
+  for (let i = 0; i < samples.length; i += 1) {
+    samples[i] = bytes.readInt16LE(at + 8 + i * 2);
+  }
+  return { channels, rate, bits, frames: size / (channels * (bits / 8)), samples };
+}
+
+// How a browser turns a 16-bit sample into a float: Chromium divides positive
+// samples by 32767 and negative ones by 32768, Firefox and WebKit divide all
+// by 32768. Each is one to one, and a decoded sound must match the WAV
+// through one of them in every sample; neighbouring samples lie 1/32768
+// apart, far beyond the float's own rounding.
+const SAMPLE_SCALES = [
+  { name: "x / 32768", float: (x) => x / 32768 },
+  { name: "x / 32767 above zero, x / 32768 below", float: (x) => (x > 0 ? x / 32767 : x / 32768) },
+];
+const FLOAT_ROUNDING = 1e-7;
+
+// Every sample of the decoded channels that is not the WAV's through the
+// scale, as "frame, channel: expected, decoded" in WAV units.
+function samplesDiffering(wav, channels, scale) {
+  const differing = [];
+  channels.forEach((floats, channel) => {
+    for (let frame = 0; frame < wav.frames; frame += 1) {
+      const expected = wav.samples[frame * wav.channels + channel];
+      if (Math.abs(floats[frame] - scale.float(expected)) > FLOAT_ROUNDING) {
+        differing.push(`frame ${frame} channel ${channel}: ${expected} in the WAV, ${(floats[frame] * 32768).toFixed(3)}/32768 decoded`);
+      }
+    }
+  });
+  return differing;
+}
+
 // The length of each cue in seconds, from its WAV header.
 function cueLengths() {
   const lengths = {};
-  for (const name of ["intro", "x", "o", "badspot", "win", "draw", "start"]) {
-    const bytes = readFileSync(path.join(ROOT, "sounds", `${name}.wav`));
-    const channels = bytes.readUInt16LE(22);
-    const rate = bytes.readUInt32LE(24);
-    const bits = bytes.readUInt16LE(34);
-    let at = 12;
-    while (bytes.toString("latin1", at, at + 4) !== "data") {
-      at += 8 + bytes.readUInt32LE(at + 4);
-    }
-    lengths[name] = bytes.readUInt32LE(at + 4) / (channels * (bits / 8)) / rate;
+  for (const name of CUE_NAMES) {
+    const { frames, rate } = readWav(name);
+    lengths[name] = frames / rate;
   }
   return lengths;
 }
@@ -398,8 +438,10 @@ forEachEngine("the page", (run) => {
       })()`);
       const lags = [];
       for (let i = 0; i < 9; i += 1) {
-        // Left to itself a while, the game waits in SDL_WaitEvent again.
-        await sleep(120);
+        // Left to itself a while, the game waits in SDL_WaitEvent again. The
+        // while varies over 200 ms, so that a wait that woke only now and
+        // then could not keep in step with the clicks and pass by chance.
+        await sleep(120 + ((i * 47) % 200));
         const before = (await game.status()).presents;
         await game.click(...(i % 2 ? ONE_PLAYER : TWO_PLAYERS));
         const shown = await waitFor(async () => {
@@ -564,24 +606,120 @@ forEachEngine("the page", (run) => {
     }
   });
 
+  test("decodes every sound before the click, sample for sample the WAV's, and plays those very sounds", async () => {
+    // Every sound that starts, as the buffer it plays.
+    const PLAYED_SPY = `(() => {
+      const start = AudioBufferSourceNode.prototype.start;
+      window.playedBuffers = [];
+      AudioBufferSourceNode.prototype.start = function (...args) {
+        playedBuffers.push(this.buffer);
+        return start.apply(this, args);
+      };
+    })()`;
+    // The spy is needed only once the game plays, so an engine that can add
+    // it only after the page has loaded still runs the whole test.
+    const game = await openPage(run.browser, run.server.url, { initScript: PLAYED_SPY });
+    try {
+      // The FLAC the page got, as the browser's decoder gave it back to the
+      // page, each channel's float samples as bytes; no click has been made.
+      await waitFor(async () => (await game.status()).readyAt !== null, { what: "the module to be ready" });
+      const decoded = await game.evaluate(`(async () => {
+        if (noughtsLoads.sounds === null) return { started: false };
+        const encode = (floats) => {
+          const bytes = new Uint8Array(floats.buffer, floats.byteOffset, floats.byteLength);
+          let text = "";
+          for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+          return btoa(text);
+        };
+        const sounds = await noughtsLoads.sounds;
+        const out = [];
+        for (const sound of sounds) {
+          const buffer = await sound.decoded;
+          const channels = [];
+          for (let c = 0; c < buffer.numberOfChannels; c += 1) channels.push(encode(buffer.getChannelData(c)));
+          out.push({ path: sound.path, rate: buffer.sampleRate, frames: buffer.length, channels,
+                     packed: String.fromCharCode(...sound.bytes.subarray(0, 4)) });
+        }
+        return { started: true, clicked: window.noughtsPage.clickAt !== null, out };
+      })()`);
+      assert.equal(decoded.started, true, "the page had not begun to decode its sounds once ready for the click");
+      assert.equal(decoded.clicked, false, "the sounds were read only after a click");
+      assert.deepEqual(decoded.out.map((d) => d.path), CUE_NAMES.map((n) => `sounds/${n}.wav`).sort());
+      for (const sound of decoded.out) {
+        const wav = readWav(path.basename(sound.path, ".wav"));
+        assert.equal(wav.bits, 16, `${sound.path}: the test reads 16-bit WAV files only`);
+        assert.equal(sound.packed, "fLaC", `${sound.path}: the pack's form`);
+        assert.deepEqual([sound.rate, sound.frames, sound.channels.length], [wav.rate, wav.frames, wav.channels],
+          `${sound.path}: rate, frames and channels`);
+        const channels = sound.channels.map((text) => {
+          const bytes = Buffer.from(text, "base64");
+          return new Float32Array(bytes.buffer, bytes.byteOffset, bytes.length / 4);
+        });
+        const [best] = SAMPLE_SCALES.map((scale) => ({ scale, differing: samplesDiffering(wav, channels, scale) }))
+          .sort((a, b) => a.differing.length - b.differing.length);
+        assert.deepEqual(best.differing.slice(0, 5), [],
+          `${sound.path}: ${best.differing.length} samples differ even as ${best.scale.name}`);
+      }
+
+      // The game's loads take those decoded sounds rather than decoding anew.
+      await startGame(game);
+      await game.click(...TWO_PLAYERS);
+      await game.click(...cellPoint(1, 1));
+      const played = await waitFor(async () => {
+        const paths = await game.evaluate(`(async () => {
+          const sounds = await noughtsLoads.sounds;
+          const buffers = await Promise.all(sounds.map((s) => s.decoded));
+          return playedBuffers.map((b) => sounds[buffers.indexOf(b)]?.path ?? "a sound decoded elsewhere");
+        })()`);
+        return paths.length >= 3 ? paths : undefined;
+      }, { what: "three cues" });
+      assert.deepEqual(played, ["sounds/intro.wav", "sounds/start.wav", "sounds/x.wav"]);
+    } finally {
+      await game.close();
+    }
+  });
+
   // What the page gets for its pack of pictures and sounds, and the line the
   // desktop would print: a damaged picture (the buttons' labels carry a
-  // "win_" their files lack) or sound, or no pack at all, which leaves every
-  // file missing. The page's own complaints about the pack come first, after
-  // the line of an engine that writes one for a failed load.
+  // "win_" their files lack) or sound, a pack whose deflated pictures do not
+  // inflate, or no pack at all; the last two leave every file missing. The
+  // page's own complaints about the pack come first, after the line of an
+  // engine that writes one for a failed load.
+  const builtPack = () => readFileSync(path.join(PAGE_FOLDER, "noughts.data"));
+  // The file's first bytes broken, as they reach the game's own reader: a
+  // picture is damaged before it is deflated, a sound in its FLAC form.
   function damaged(file) {
-    const packed = readFileSync(path.join(PAGE_FOLDER, "noughts.data"));
-    const at = packed.indexOf(readFileSync(path.join(ROOT, file)));
-    assert.ok(at >= 0, `${file} is not in the pack`);
-    const broken = Buffer.from(packed);
-    broken.write("XX", at, "latin1");
-    return broken;
+    const files = readPack(builtPack());
+    const entry = files.find((f) => f.path === file);
+    assert.ok(entry, `${file} is not in the pack`);
+    if (file.endsWith(".bmp")) {
+      assert.ok(entry.bytes.equals(readFileSync(path.join(ROOT, file))), `${file} in the pack is not the committed picture`);
+    }
+    const broken = Buffer.from(entry.bytes);
+    broken.write("XX", 0, "latin1");
+    return writePack(files.map((f) => (f === entry ? { ...f, bytes: broken } : f)));
+  }
+  // One byte in the middle of the deflated pictures: the stream no longer
+  // inflates, or no longer matches its checksum.
+  function damagedPictures() {
+    const pack = Buffer.from(builtPack());
+    const length = pack.readUInt32LE(0);
+    const { blocks } = JSON.parse(pack.toString("utf8", 4, 4 + length));
+    assert.equal(blocks[0].deflated, true, "the pack's first block is not deflated");
+    pack[4 + length + Math.floor(blocks[0].size / 2)] ^= 0xff;
+    return pack;
   }
   const failures = [
     { name: "grid.bmp is damaged", pack: () => damaged("images/grid.bmp"), label: "grid.bmp", before: [] },
     { name: "start_2ply.bmp is damaged", pack: () => damaged("images/start_2ply.bmp"), label: "win_start_2ply.bmp", before: [] },
     { name: "intro.wav is damaged", pack: () => damaged("sounds/intro.wav"), label: "intro.wav", before: [] },
     { name: "win.wav is damaged", pack: () => damaged("sounds/win.wav"), label: "win.wav", before: [] },
+    {
+      name: "the deflated pictures are damaged",
+      pack: damagedPictures,
+      label: "grid.bmp",
+      before: [/^Error: noughts\.data: a deflated block is damaged/],
+    },
     { name: "the pack is missing", pack: () => null, label: "grid.bmp", before: [/noughts\.data: HTTP 404/], failedLoad: /404/ },
   ];
   for (const { name, pack, label, before, failedLoad } of failures) {
