@@ -25,16 +25,25 @@ int opened_frequency = 0;
 int opened_channels = 0;
 
 // The page calls main after the player's first click, so the context may
-// start; resume covers a browser that makes it suspended all the same.
-EM_JS(int, page_open_audio, (), {
+// start. Some browsers make it suspended all the same, or run it only a
+// moment later; as the desktop's mixer has its device open once this
+// returns, the first cue waits until the context runs. A browser without a
+// sound device may never run it, so the wait is bounded and the game then
+// goes on as it would, its cues sounding once the context runs, if ever.
+EM_ASYNC_JS(int, page_open_audio, (), {
+    let context;
     try {
-        const context = new AudioContext();
-        context.resume().catch(() => {});
-        Module["sdlAudio"] = { context: context, sounds: [], playing: [] };
-        return 1;
+        context = new AudioContext();
     } catch (error) {
         return 0;
     }
+    Module["sdlAudio"] = { context: context, sounds: [], playing: [] };
+    const AUDIO_START_WAIT_MS = 1000;
+    await Promise.race([
+        context.resume().catch(() => {}),
+        new Promise((resolve) => setTimeout(resolve, AUDIO_START_WAIT_MS)),
+    ]);
+    return 1;
 });
 
 EM_JS(void, page_close_audio, (), {

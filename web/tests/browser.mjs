@@ -407,14 +407,20 @@ async function openWebDriverPage(launched, url, { viewport, beforeLoad, initScri
     if (deviceScaleFactor !== 1) {
       return engine.lacks.pixelRatio;
     }
+    // The window's new size reaches the page a moment later, and now and
+    // then the toolbar settles only after a first resize, so a few rounds
+    // are allowed, each waiting a little for the page to see its size.
     let inner = null;
-    for (let attempt = 0; attempt < 2; attempt += 1) {
+    for (let attempt = 0; attempt < 5; attempt += 1) {
       const outer = await session.send("GET", "/window/rect");
       const extra = inner ? [outer.width - inner[0], outer.height - inner[1]] : [0, 0];
       await session.send("POST", "/window/rect", { width: width + extra[0], height: height + extra[1] });
-      inner = await evaluate("[innerWidth, innerHeight]");
-      if (inner[0] === width && inner[1] === height) {
-        return null;
+      for (let look = 0; look < 10; look += 1) {
+        inner = await evaluate("[innerWidth, innerHeight]");
+        if (inner[0] === width && inner[1] === height) {
+          return null;
+        }
+        await sleep(50);
       }
     }
     return `WebKit's window would not show the page at ${width}x${height}; it shows ${inner[0]}x${inner[1]}`;
