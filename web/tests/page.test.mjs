@@ -6,11 +6,10 @@ import { test } from "node:test";
 
 import { readPack, writePack } from "../pack_assets.mjs";
 import { AUDIO_SPY, PAGE_FOLDER, forEachEngine, openPage, servePageWith, sleep, startGame, waitFor } from "./browser.mjs";
+import { ONE_PLAYER, TWO_PLAYERS, cellPoint, waitForScreen } from "./play.mjs";
 import {
   BUTTON_1P_Y,
-  BUTTON_2P_Y,
   HEIGHT,
-  PANEL_X,
   ROOT,
   STATUS_Y,
   WIDTH,
@@ -25,11 +24,6 @@ import {
 // on a busy machine, and drawing the reply takes a moment too.
 const PAUSE_MIN = 1000;
 const PAUSE_MAX = 1999 + 200;
-
-// Where to click: the middle of a cell, and the two mode buttons.
-const cellPoint = (row, col) => [col * 84 + 36, row * 84 + 36];
-const ONE_PLAYER = [PANEL_X + 20, BUTTON_1P_Y + 10];
-const TWO_PLAYERS = [PANEL_X + 20, BUTTON_2P_Y + 20];
 
 const CUE_NAMES = ["intro", "x", "o", "badspot", "win", "draw", "start"];
 
@@ -92,22 +86,6 @@ const CUES = cueLengths();
 function cueName(source) {
   const found = Object.entries(CUES).find(([, seconds]) => Math.abs(seconds - source.duration) < 0.005);
   return found ? found[0] : `a sound of ${source.duration} s`;
-}
-
-async function waitForScreen(game, expected, what, timeout = 5000) {
-  let last;
-  try {
-    return await waitFor(
-      async () => {
-        last = await game.screen();
-        return matches(last, expected) || undefined;
-      },
-      { timeout, what },
-    );
-  } catch (error) {
-    const diff = differences(last, expected);
-    throw new Error(`${error.message}: ${diff.count} pixels differ, ${diff.first.join("; ")}`);
-  }
 }
 
 // A part of a test as a subtest of its own, skipped with the reason where
