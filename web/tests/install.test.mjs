@@ -1,4 +1,4 @@
-// The page as an installable app in headless Chromium: its manifest and icons, offline play from its service worker, a new build taking over whole, and a plain-HTTP host where no worker runs.
+// The page as an installable app: its manifest and icons, offline play from its service worker, a new build taking over whole (in Chromium and Firefox), and a plain-HTTP host where no worker runs.
 import assert from "node:assert/strict";
 import { cpSync, mkdtempSync, readFileSync, rmSync, utimesSync, writeFileSync } from "node:fs";
 import os from "node:os";
@@ -66,14 +66,119 @@ async function waitForBuild(game, url, build, what) {
   }
 }
 
+// After one visit, a reload with the host gone still plays a whole game from
+// the page's worker. launched is the engine's browser; cutNetwork, where the
+// engine's driver has it, cuts the browser's network as well.
+async function playsOfflineAfterOneVisit(launched, { cutNetwork } = {}) {
+  const { folder, server } = await servedCopy();
+  // The copy's worker, stamped again, is the one the build made.
+  const build = stampWorker(folder);
+  assert.equal(readFileSync(path.join(folder, "sw.js"), "utf8"), readFileSync(path.join(PAGE_FOLDER, "sw.js"), "utf8"));
+  const game = await openPage(launched, server.url);
+  try {
+    await waitForBuild(game, server.url, build, "the worker to keep the page");
+    // Chromium's offline mode leaves out the browser's own look for a new
+    // worker (it asked this host for /sw.js through it), so the host goes too.
+    if (cutNetwork) {
+      await cutNetwork(game, true);
+    }
+    server.close();
+    server.closeAllConnections();
+    await game.page.reload({ waitUntil: "load" });
+    await startGame(game);
+    assert.equal(await playTwoPlayerWin(game, (x, y) => game.click(x, y)), "win_x");
+    assert.deepEqual(game.log.errors, []);
+  } finally {
+    if (cutNetwork) {
+      await cutNetwork(game, false);
+    }
+    await game.close();
+  }
+}
+
+// A new build, first half uploaded and then whole, served from the same
+// host: the half is never installed, the whole one takes over behind the
+// open page, and the old cache goes.
+async function takesANewBuildWhole(launched) {
+  const { folder, server, asked } = await servedCopy();
+  const first = stampWorker(folder);
+  const game = await openPage(launched, server.url);
+  const marker = () => game.evaluate(`document.querySelector("meta[name=noughts-build]")?.content ?? null`);
+  try {
+    await waitForBuild(game, server.url, first, "the first build to be kept");
+
+    // A new build, half uploaded: its pack is not there yet.
+    const index = path.join(folder, "index.html");
+    writeFileSync(index, readFileSync(index, "utf8").replace("<head>", `<head>\n<meta name="noughts-build" content="second">`));
+    // The host's Last-Modified counts whole seconds; a real rebuild comes later than this one.
+    const later = new Date(Date.now() + 5000);
+    utimesSync(index, later, later);
+    const second = stampWorker(folder);
+    assert.notEqual(second, first);
+    const pack = path.join(folder, "noughts.data");
+    const packBytes = readFileSync(pack);
+    rmSync(pack);
+    const askedBefore = asked.length;
+    await game.page.reload({ waitUntil: "load" });
+    await waitFor(() => asked.slice(askedBefore).includes("/noughts.data") || undefined,
+      { timeout: 10000, what: "the new worker to ask for the pack" });
+    await waitFor(() => game.evaluate(`navigator.serviceWorker.getRegistration().then((r) => !r.installing && !r.waiting)`),
+      { timeout: 10000, what: "the new worker's install to fail" });
+    assert.deepEqual(await workerState(game), { names: [`noughts ${server.url} ${first}`], controlled: true },
+      "after a failed install, only the first build's cache");
+    await game.page.reload({ waitUntil: "load" });
+    assert.equal(await marker(), null, "a build that failed to install was shown");
+    await startGame(game);
+    await waitForScreen(game, openingScreen(), "the first build's opening screen");
+
+    // The upload completes: the next visit still shows the first build,
+    // and the second takes over behind it.
+    writeFileSync(pack, packBytes);
+    await game.page.reload({ waitUntil: "load" });
+    assert.equal(await marker(), null, "the visit that found the new build showed it at once");
+    await waitForBuild(game, server.url, second, "the second build to take over");
+    // Nor does the open page reload itself under a game.
+    assert.equal(await marker(), null, "the page changed build under the game");
+    const cachedIndex = await game.evaluate(
+      `caches.open(${JSON.stringify(`noughts ${server.url} ${second}`)}).then((c) => c.match("index.html")).then((r) => r.text())`);
+    assert.match(cachedIndex, /noughts-build/, "the second build's cache holds the first build's index.html");
+
+    await game.page.reload({ waitUntil: "load" });
+    assert.equal(await marker(), "second");
+    await startGame(game);
+    await waitForScreen(game, openingScreen(), "the second build's opening screen");
+    assert.deepEqual(game.log.errors, []);
+  } finally {
+    await game.close();
+  }
+}
+
 // What the other engines' drivers cannot do of this, said where the tests run.
 const ELSEWHERE = {
-  firefox: "Firefox has no installability check, and its driver here (WebDriver BiDi through puppeteer) has no offline mode nor a way to map a host name; offline play there is left untested",
-  webkit: "WebDriver classic has no offline mode, no installability check and no way to map a host name; offline play there is left untested",
+  firefox: "Firefox has no installability check, and its driver here (WebDriver BiDi through puppeteer) has no way to map a host name",
+  webkit: "WebDriver classic has no installability check, no offline mode, no reload of a page it did not open anew, and no way to map a host name; offline play there is left untested",
 };
-for (const engine of chosenEngines().filter((each) => each.id !== "chromium")) {
-  describe(`the installable page in ${engine.name}`, () => {
-    test("is installable, plays offline, takes a new build whole, and plays on a plain HTTP host", { skip: ELSEWHERE[engine.id] }, () => {});
+if (chosenEngines().some((each) => each.id === "firefox")) {
+  describe("the installable page in Firefox", () => {
+    let firefox;
+    before(async () => {
+      firefox = await launchBrowser("firefox");
+    });
+    after(async () => {
+      await firefox?.close();
+    });
+    test("after one visit plays a whole game with the host gone", async () => {
+      await playsOfflineAfterOneVisit(firefox);
+    });
+    test("takes a new build whole: its worker caches every file, takes over once the page has its own, and the old cache goes", async () => {
+      await takesANewBuildWhole(firefox);
+    });
+    test("is installable, and plays on a plain HTTP host", { skip: ELSEWHERE.firefox }, () => {});
+  });
+}
+if (chosenEngines().some((each) => each.id === "webkit")) {
+  describe("the installable page in WebKit", () => {
+    test("is installable, plays offline, takes a new build whole, and plays on a plain HTTP host", { skip: ELSEWHERE.webkit }, () => {});
   });
 }
 
@@ -129,80 +234,11 @@ describe("the installable page in Chromium", () => {
   });
 
   test("after one visit plays a whole game with the network cut and the host gone", async () => {
-    const { folder, server } = await servedCopy();
-    // The copy's worker, stamped again, is the one the build made.
-    const build = stampWorker(folder);
-    assert.equal(readFileSync(path.join(folder, "sw.js"), "utf8"), readFileSync(path.join(PAGE_FOLDER, "sw.js"), "utf8"));
-    const game = await openPage(chromium.browser, server.url);
-    try {
-      await waitForBuild(game, server.url, build, "the worker to keep the page");
-      // The page's offline mode leaves out the browser's own look for a new
-      // worker (it asked this host for /sw.js through it), so the host goes too.
-      await game.page.setOfflineMode(true);
-      server.close();
-      server.closeAllConnections();
-      await game.page.reload({ waitUntil: "load" });
-      await startGame(game);
-      assert.equal(await playTwoPlayerWin(game, (x, y) => game.click(x, y)), "win_x");
-      assert.deepEqual(game.log.errors, []);
-    } finally {
-      await game.page.setOfflineMode(false);
-      await game.close();
-    }
+    await playsOfflineAfterOneVisit(chromium, { cutNetwork: (game, offline) => game.page.setOfflineMode(offline) });
   });
 
   test("takes a new build whole: its worker caches every file, takes over once the page has its own, and the old cache goes", async () => {
-    const { folder, server, asked } = await servedCopy();
-    const first = stampWorker(folder);
-    const game = await openPage(chromium.browser, server.url);
-    const marker = () => game.evaluate(`document.querySelector("meta[name=noughts-build]")?.content ?? null`);
-    try {
-      await waitForBuild(game, server.url, first, "the first build to be kept");
-
-      // A new build, half uploaded: its pack is not there yet.
-      const index = path.join(folder, "index.html");
-      writeFileSync(index, readFileSync(index, "utf8").replace("<head>", `<head>\n<meta name="noughts-build" content="second">`));
-      // The host's Last-Modified counts whole seconds; a real rebuild comes later than this one.
-      const later = new Date(Date.now() + 5000);
-      utimesSync(index, later, later);
-      const second = stampWorker(folder);
-      assert.notEqual(second, first);
-      const pack = path.join(folder, "noughts.data");
-      const packBytes = readFileSync(pack);
-      rmSync(pack);
-      const askedBefore = asked.length;
-      await game.page.reload({ waitUntil: "load" });
-      await waitFor(() => asked.slice(askedBefore).includes("/noughts.data") || undefined,
-        { timeout: 10000, what: "the new worker to ask for the pack" });
-      await waitFor(() => game.evaluate(`navigator.serviceWorker.getRegistration().then((r) => !r.installing && !r.waiting)`),
-        { timeout: 10000, what: "the new worker's install to fail" });
-      assert.deepEqual(await workerState(game), { names: [`noughts ${server.url} ${first}`], controlled: true },
-        "after a failed install, only the first build's cache");
-      await game.page.reload({ waitUntil: "load" });
-      assert.equal(await marker(), null, "a build that failed to install was shown");
-      await startGame(game);
-      await waitForScreen(game, openingScreen(), "the first build's opening screen");
-
-      // The upload completes: the next visit still shows the first build,
-      // and the second takes over behind it.
-      writeFileSync(pack, packBytes);
-      await game.page.reload({ waitUntil: "load" });
-      assert.equal(await marker(), null, "the visit that found the new build showed it at once");
-      await waitForBuild(game, server.url, second, "the second build to take over");
-      // Nor does the open page reload itself under a game.
-      assert.equal(await marker(), null, "the page changed build under the game");
-      const cachedIndex = await game.evaluate(
-        `caches.open(${JSON.stringify(`noughts ${server.url} ${second}`)}).then((c) => c.match("index.html")).then((r) => r.text())`);
-      assert.match(cachedIndex, /noughts-build/, "the second build's cache holds the first build's index.html");
-
-      await game.page.reload({ waitUntil: "load" });
-      assert.equal(await marker(), "second");
-      await startGame(game);
-      await waitForScreen(game, openingScreen(), "the second build's opening screen");
-      assert.deepEqual(game.log.errors, []);
-    } finally {
-      await game.close();
-    }
+    await takesANewBuildWhole(chromium);
   });
 
   test("on a plain HTTP host other than this machine plays without a service worker, and says nothing in the console", async () => {
