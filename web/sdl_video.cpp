@@ -254,6 +254,12 @@ SDL_Rect rect_of(int x, int y, int w, int h)
     return {static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(w), static_cast<Uint16>(h)};
 }
 
+// A call's rectangle, or the whole surface where it gives none, as SDL reads a NULL one.
+SDL_Rect rect_or_whole(const SDL_Rect* given, const SDL_Surface* surface)
+{
+    return given != nullptr ? *given : rect_of(0, 0, surface->w, surface->h);
+}
+
 Uint32 read_le(const std::vector<Uint8>& bytes, size_t at, int size)
 {
     return load_pixel(bytes.data() + at, size);
@@ -453,16 +459,11 @@ int SDL_FillRect(SDL_Surface* dst, SDL_Rect* dstrect, Uint32 color)
         set_error("SDL_FillRect: passed a NULL surface");
         return -1;
     }
-    int x = 0;
-    int y = 0;
-    int w = dst->w;
-    int h = dst->h;
-    if (dstrect != nullptr) {
-        x = dstrect->x;
-        y = dstrect->y;
-        w = dstrect->w;
-        h = dstrect->h;
-    }
+    const SDL_Rect asked = rect_or_whole(dstrect, dst);
+    int x = asked.x;
+    int y = asked.y;
+    int w = asked.w;
+    int h = asked.h;
     // As SDL does, the rectangle given is clipped in place to what was filled.
     const bool any = intersect(x, y, w, h, dst->clip_rect);
     if (dstrect != nullptr) {
@@ -488,16 +489,11 @@ int SDL_UpperBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rec
         return -1;
     }
     // The part of the source asked for, clipped to the source itself.
-    int sx = 0;
-    int sy = 0;
-    int w = src->w;
-    int h = src->h;
-    if (srcrect != nullptr) {
-        sx = srcrect->x;
-        sy = srcrect->y;
-        w = srcrect->w;
-        h = srcrect->h;
-    }
+    const SDL_Rect asked = rect_or_whole(srcrect, src);
+    int sx = asked.x;
+    int sy = asked.y;
+    int w = asked.w;
+    int h = asked.h;
     int dx = dstrect != nullptr ? dstrect->x : 0;
     int dy = dstrect != nullptr ? dstrect->y : 0;
     const int from_x = sx;

@@ -114,6 +114,9 @@ async function takesANewBuildWhole(launched) {
     const later = new Date(Date.now() + 5000);
     utimesSync(index, later, later);
     const second = stampWorker(folder);
+    // The new worker too, or the browser's look for it can get a 304 when
+    // both builds were stamped within one second.
+    utimesSync(path.join(folder, "sw.js"), later, later);
     assert.notEqual(second, first);
     const pack = path.join(folder, "noughts.data");
     const packBytes = readFileSync(pack);
@@ -157,7 +160,7 @@ async function takesANewBuildWhole(launched) {
 const ELSEWHERE = {
   firefox: "Firefox has no installability check, and its driver here (WebDriver BiDi through puppeteer) has no way to map a host name",
   // Seen with Firefox ESR 153: the test passed on Debian 12 and once timed out on Debian 13.
-  firefoxNewBuild: "Firefox looks for a new worker on a reload only when it sees fit (once it did not ask for the new build within 10 s), so a reload cannot be counted on to find a new build there",
+  firefoxNewBuild: "in one run on Debian 13 Firefox did not ask for the new build within 10 s of the reload, and it has not been run there since the test's own fault of that kind was mended",
   webkit: "WebDriver classic has no installability check and no way to map a host name; offline play and a new build are not tried in WebKit yet, as the tests' own WebDriver client has no reload",
 };
 if (chosenEngines().some((each) => each.id === "firefox")) {
