@@ -1,4 +1,5 @@
 // The real executable in scratch folders: start-up failures, the silent branch, and quitting by signal.
+#include "emulator.hpp"
 #include "sdl_library.hpp"
 
 #include <gtest/gtest.h>
@@ -236,7 +237,12 @@ public:
         }
         envp.push_back(nullptr);
         const std::string directory = folder.path().string();
-        const char* program = NOUGHTS_EXECUTABLE;
+        std::vector<std::string> command = program_command(NOUGHTS_EXECUTABLE);
+        std::vector<char*> argv;
+        for (std::string& word : command) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
 
         pid_ = fork();
         if (pid_ == 0) {
@@ -251,8 +257,7 @@ public:
             dup2(out_pipe[1], STDOUT_FILENO);
             dup2(err_pipe[1], STDERR_FILENO);
             if (chdir(directory.c_str()) == 0) {
-                char* const argv[] = {const_cast<char*>(program), nullptr};
-                execve(program, argv, envp.data());
+                execve(argv[0], argv.data(), envp.data());
             }
             _exit(127);
         }

@@ -12,6 +12,7 @@ target_compile_definitions(executable_test PRIVATE
   NOUGHTS_EXECUTABLE="$<TARGET_FILE:noughts>"
   NOUGHTS_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
   SILENT_AUDIO_LIBRARY="$<TARGET_FILE:silent_audio>")
+starts_built_programs(executable_test)
 add_dependencies(executable_test noughts silent_audio)
 gtest_discover_tests(executable_test
   TEST_PREFIX "executable."
@@ -33,8 +34,19 @@ target_compile_definitions(e2e_test PRIVATE
   NOUGHTS_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
   XDOTOOL="${XDOTOOL}"
   IMPORT="${IMPORT}")
+starts_built_programs(e2e_test)
 add_dependencies(e2e_test noughts)
 # One X server of its own for the whole binary, its cases one after another in it.
 # Two xvfb-run -a started at once can pick the same display, hence the lock.
-add_test(NAME e2e COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24 -noreset" $<TARGET_FILE:e2e_test>)
+set(E2E_SERVER_OPTIONS "-screen 0 640x480x24 -noreset")
+# With MIT-SHM the server reads a client's images straight from memory they
+# share, in its own byte order, which holds for any client on its machine. A
+# big-endian game emulated on a little-endian machine is the one client that
+# shares the memory but not the byte order, and every pixel comes out
+# scrambled. Without the extension its images go through the connection,
+# which converts them, as it does for a client on another machine.
+if(TEST_EMULATOR AND CMAKE_CXX_BYTE_ORDER STREQUAL "BIG_ENDIAN")
+  string(APPEND E2E_SERVER_OPTIONS " -extension MIT-SHM")
+endif()
+add_test(NAME e2e COMMAND ${XVFB_RUN} -a -s "${E2E_SERVER_OPTIONS}" ${TEST_EMULATOR} $<TARGET_FILE:e2e_test>)
 set_tests_properties(e2e PROPERTIES TIMEOUT 240 RESOURCE_LOCK xvfb_run LABELS sdl)
