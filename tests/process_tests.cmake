@@ -16,8 +16,8 @@ starts_built_programs(executable_test)
 add_dependencies(executable_test noughts silent_audio)
 gtest_discover_tests(executable_test
   TEST_PREFIX "executable."
-  DISCOVERY_TIMEOUT 30
-  PROPERTIES TIMEOUT 60 LABELS sdl)
+  DISCOVERY_TIMEOUT ${DISCOVERY_TIMEOUT}
+  PROPERTIES TIMEOUT ${CASE_TIMEOUT} LABELS sdl)
 
 # The end-to-end tests drive the game through a real X server: xdotool
 # clicks and types, ImageMagick's import takes the screenshots, and Xlib with
@@ -49,4 +49,4 @@ if(TEST_EMULATOR AND CMAKE_CXX_BYTE_ORDER STREQUAL "BIG_ENDIAN")
   string(APPEND E2E_SERVER_OPTIONS " -extension MIT-SHM")
 endif()
 add_test(NAME e2e COMMAND ${XVFB_RUN} -a -s "${E2E_SERVER_OPTIONS}" ${TEST_EMULATOR} $<TARGET_FILE:e2e_test>)
-set_tests_properties(e2e PROPERTIES TIMEOUT 240 RESOURCE_LOCK xvfb_run LABELS sdl)
+set_tests_properties(e2e PROPERTIES TIMEOUT ${SESSION_TIMEOUT} RESOURCE_LOCK xvfb_run LABELS sdl)
