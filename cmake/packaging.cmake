@@ -24,10 +24,10 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/noughts.6.in ${NOUGHTS_PACKAGING_
 # The game has no homepage yet, and its metainfo names none rather than a
 # made-up one. appstreamcli warns of that from version 1.0 on (Debian 13), and
 # lintian, which runs it, then reports a failed validation; the package test
-# checks that the homepage is all it misses. Older lintian (Debian 12) would
-# call its override unused, so it is there only where the validator is new
-# enough to need it: appstream is a build dependency of the Debian package for
-# this alone, so that the release's own validator decides.
+# checks that the homepage is all it misses. Older lintian (Debian 12) knows
+# no such tag and would call its override an error, so it is there only where
+# the validator is new enough to need it. appstream is a build dependency of
+# the Debian package for this alone, so that the release's validator decides.
 set(NOUGHTS_APPSTREAM_OVERRIDE "")
 find_program(NOUGHTS_APPSTREAMCLI appstreamcli)
 if(NOUGHTS_APPSTREAMCLI)
