@@ -5,12 +5,14 @@
 
 #include <SDL.h>
 
+// The marks and flags start as they stand before the first game, so no record
+// of them is ever read unset; show_opening clears the board.
 struct GameState {
     Board board;
-    int current_mark;  // MARK_X or MARK_O: the mark the next grid click places
-    int game_over;     // 1 while grid clicks are ignored: before the first game and after a result
-    int one_player;    // 1 when the computer plays the noughts
-    int winner;        // the latest check_winner on board: -1 or a mark
+    int current_mark = MARK_X;  // MARK_X or MARK_O: the mark the next grid click places
+    int game_over = 1;          // 1 while grid clicks are ignored: before the first game and after a result
+    int one_player = 0;         // 1 when the computer plays the noughts
+    int winner = -1;            // the latest check_winner on board: -1 or a mark
 };
 
 // The one game of the run.

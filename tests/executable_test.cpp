@@ -741,18 +741,24 @@ TEST(Devices, NoSoundDeviceIsReportedByTheMixer)
     const Ending ending = run_to_end(folder, no_sound_device(folder));
     EXPECT_TRUE(ending.exited_with(1)) << describe(ending);
     EXPECT_EQ(ending.out, "");
-    // ALSA writes its own complaints to standard error while SDL probes it;
-    // the game's one line comes after them.
-    std::vector<std::string> lines = lines_of(ending.err);
+    // The sound libraries write their own complaints to standard error while
+    // SDL probes them (ALSA's, and PipeWire's client library where SDL 3 is
+    // underneath); they are theirs to word. The game's own line is the one
+    // line in its format, and it comes last.
+    const std::vector<std::string> lines = lines_of(ending.err);
     ASSERT_FALSE(lines.empty()) << describe(ending);
     // SDL 2 tries its sound drivers in turn and reports why the last one,
     // ALSA, could not open the device that AUDIODEV names.
     EXPECT_EQ(lines.back(), "Error: Mix_OpenAudio: " + std::string(sdl_library().no_sound_device)) << "on " << sdl_library_name() << ": "
                                                                << describe(ending);
-    lines.pop_back();
+    std::vector<std::string> game_lines;
     for (const std::string& line : lines) {
-        EXPECT_EQ(line.rfind("ALSA lib ", 0), 0u) << "a line before the error that is not ALSA's: " << line;
+        if (line.rfind("Error: ", 0) == 0) {
+            game_lines.push_back(line);
+        }
     }
+    EXPECT_EQ(game_lines.size(), 1u) << "expected one line of the game's own, got " << game_lines.size() << ": "
+                                     << describe(ending);
 }
 
 // ---------------------------------------------------------------------------
