@@ -13,10 +13,14 @@ target_compile_definitions(executable_test PRIVATE
   NOUGHTS_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
   SILENT_AUDIO_LIBRARY="$<TARGET_FILE:silent_audio>")
 add_dependencies(executable_test noughts silent_audio)
+# Each case starts the game a few times, but one of them starts it 200 times,
+# five at once: on SDL 3 beneath sdl2-compat every start loads a good deal
+# more, and that case took 20 to 33 s there, and over 60 s sanitized on a
+# loaded machine. The limit is for a game that never ends.
 gtest_discover_tests(executable_test
   TEST_PREFIX "executable."
   DISCOVERY_TIMEOUT 30
-  PROPERTIES TIMEOUT 60 LABELS sdl)
+  PROPERTIES TIMEOUT 180 LABELS sdl)
 
 # The end-to-end tests drive the game through a real X server: xdotool
 # clicks and types, ImageMagick's import takes the screenshots, and Xlib with
@@ -37,4 +41,4 @@ add_dependencies(e2e_test noughts)
 # One X server of its own for the whole binary, its cases one after another in it.
 # Two xvfb-run -a started at once can pick the same display, hence the lock.
 add_test(NAME e2e COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24 -noreset" $<TARGET_FILE:e2e_test>)
-set_tests_properties(e2e PROPERTIES TIMEOUT 240 RESOURCE_LOCK xvfb_run LABELS sdl)
+set_tests_properties(e2e PROPERTIES TIMEOUT 420 RESOURCE_LOCK xvfb_run LABELS sdl)
