@@ -51,6 +51,10 @@ constexpr int TOLERANCE = 8;
 // Any change the game makes shows within a few frames; the deadline only
 // stops a test that would otherwise wait for ever.
 constexpr auto SCREEN_DEADLINE = 5s;
+// Start-up, up to the opening screen, is the slow part: a sanitized build on
+// SDL 3 beneath sdl2-compat, on a loaded machine, was seen to need more than
+// 5 s. Only a game that never starts waits this long.
+constexpr auto START_DEADLINE = 30s;
 // The computer's pause is 1000 to 1999 ms.
 constexpr auto PAUSE_MIN = 1000ms;
 constexpr auto REPLY_DEADLINE = 5s;
@@ -546,7 +550,7 @@ public:
             }
             _exit(127);
         }
-        const auto until = Clock::now() + SCREEN_DEADLINE;
+        const auto until = Clock::now() + START_DEADLINE;
         while (window_ == 0 && Clock::now() < until && alive()) {
             find_window();
             if (window_ == 0) {
@@ -805,7 +809,7 @@ protected:
     {
         ASSERT_NE(display(), nullptr) << "no X display: run this under xvfb-run";
         ASSERT_NE(game_.window(), 0u) << "the game's window never appeared";
-        ASSERT_TRUE(screen_becomes(game_, opening_screen(), "the opening screen"));
+        ASSERT_TRUE(screen_becomes(game_, opening_screen(), "the opening screen", START_DEADLINE));
     }
 
     // Clicks a mode button and waits for that mode's new game.
@@ -1069,14 +1073,16 @@ TEST(ScaledWindow, PlaysAGameAtTwiceTheSize)
     ASSERT_NE(game.window(), 0u) << "the game's window never appeared";
     std::cout << "on " << sdl_library_name() << "\n";
     if (!sdl_is_compat()) {
-        ASSERT_TRUE(screen_becomes(game, opening_screen(), "the opening screen at the game's own size"));
+        ASSERT_TRUE(screen_becomes(game, opening_screen(), "the opening screen at the game's own size",
+                                   START_DEADLINE));
         XWindowAttributes attributes;
         ASSERT_NE(XGetWindowAttributes(display(), game.window(), &attributes), 0);
         EXPECT_EQ(attributes.width, WIDTH);
         EXPECT_EQ(attributes.height, HEIGHT);
         return;
     }
-    ASSERT_TRUE(screen_becomes(game, scaled(opening_screen(), FACTOR), "the opening screen at twice its size"));
+    ASSERT_TRUE(
+        screen_becomes(game, scaled(opening_screen(), FACTOR), "the opening screen at twice its size", START_DEADLINE));
     auto click = [&](int x, int y) { game.click(x * FACTOR, y * FACTOR); };
     auto click_cell = [&](Cell c) { click(c.col * PITCH + FACE / 2, c.row * PITCH + FACE / 2); };
 

@@ -14,10 +14,14 @@ target_compile_definitions(executable_test PRIVATE
   SILENT_AUDIO_LIBRARY="$<TARGET_FILE:silent_audio>")
 starts_built_programs(executable_test)
 add_dependencies(executable_test noughts silent_audio)
+# Each case starts the game a few times, but one of them starts it 200 times,
+# five at once: on SDL 3 beneath sdl2-compat every start loads a good deal
+# more, and that case took 20 to 33 s there, and over 60 s sanitized on a
+# loaded machine. The limit is for a game that never ends.
 gtest_discover_tests(executable_test
   TEST_PREFIX "executable."
   DISCOVERY_TIMEOUT ${DISCOVERY_TIMEOUT}
-  PROPERTIES TIMEOUT ${CASE_TIMEOUT} LABELS sdl)
+  PROPERTIES TIMEOUT ${EXECUTABLE_CASE_TIMEOUT} LABELS sdl)
 
 # The end-to-end tests drive the game through a real X server: xdotool
 # clicks and types, ImageMagick's import takes the screenshots, and Xlib with
