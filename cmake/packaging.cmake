@@ -1,4 +1,4 @@
-# Install rules in Debian's layout for games, the .deb made by CPack, and the package test.
+# Install rules in Debian's layout for games, through which debhelper makes the package, and the package test.
 include(GNUInstallDirs)
 
 # Debian keeps a game's launcher in games/, its program under lib/games/ and its
@@ -26,7 +26,8 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/noughts.6.in ${NOUGHTS_PACKAGING_
 # lintian, which runs it, then reports a failed validation; the package test
 # checks that the homepage is all it misses. Older lintian (Debian 12) knows
 # no such tag and would call its override an error, so it is there only where
-# the validator is new enough to need it.
+# the validator is new enough to need it. appstream is a build dependency of
+# the Debian package for this alone, so that the release's validator decides.
 set(NOUGHTS_APPSTREAM_OVERRIDE "")
 find_program(NOUGHTS_APPSTREAMCLI appstreamcli)
 if(NOUGHTS_APPSTREAMCLI)
@@ -38,28 +39,6 @@ noughts: appstream-metadata-validation-failed")
   endif()
 endif()
 configure_file(${PROJECT_SOURCE_DIR}/packaging/lintian-overrides.in ${NOUGHTS_PACKAGING_DIR}/lintian-overrides @ONLY)
-
-# Debian wants manual pages and changelogs compressed with gzip -9n: -n leaves
-# out the name and time, so the package's bytes do not depend on when it was built.
-find_program(NOUGHTS_GZIP gzip)
-if(NOUGHTS_GZIP)
-  set(NOUGHTS_MAN_PAGE ${NOUGHTS_PACKAGING_DIR}/noughts.6.gz)
-  set(NOUGHTS_CHANGELOG ${NOUGHTS_PACKAGING_DIR}/changelog.gz)
-  add_custom_command(OUTPUT ${NOUGHTS_MAN_PAGE}
-    COMMAND ${CMAKE_COMMAND} -E copy ${NOUGHTS_PACKAGING_DIR}/man/noughts.6 ${NOUGHTS_PACKAGING_DIR}/noughts.6
-    COMMAND ${NOUGHTS_GZIP} -9nf ${NOUGHTS_PACKAGING_DIR}/noughts.6
-    DEPENDS ${NOUGHTS_PACKAGING_DIR}/man/noughts.6
-    VERBATIM)
-  add_custom_command(OUTPUT ${NOUGHTS_CHANGELOG}
-    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/changelog ${NOUGHTS_PACKAGING_DIR}/changelog
-    COMMAND ${NOUGHTS_GZIP} -9nf ${NOUGHTS_PACKAGING_DIR}/changelog
-    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog
-    VERBATIM)
-  add_custom_target(noughts_compressed_docs ALL DEPENDS ${NOUGHTS_MAN_PAGE} ${NOUGHTS_CHANGELOG})
-else()
-  set(NOUGHTS_MAN_PAGE ${NOUGHTS_PACKAGING_DIR}/man/noughts.6)
-  set(NOUGHTS_CHANGELOG ${PROJECT_SOURCE_DIR}/packaging/changelog)
-endif()
 
 # Folders come out 0755 whatever the umask of whoever installs or packages.
 set(NOUGHTS_DIRECTORY_PERMISSIONS
@@ -85,49 +64,13 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/invalid.noughts.game.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${NOUGHTS_PACKAGING_DIR}/lintian-overrides
   DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME noughts)
-install(FILES ${NOUGHTS_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES ${NOUGHTS_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR})
-
-# ---- The .deb ----
-
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME noughts)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "Noughts and Crosses maintainers")
-set(CPACK_PACKAGE_CONTACT "Noughts and Crosses maintainers <maintainers@noughts.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "board game of noughts and crosses for one or two players")
-set(CPACK_PACKAGE_DESCRIPTION
-  "A small game of noughts and crosses on a three by three board, played with
-the mouse. Crosses always move first; three marks in a row win, and a full
-board with no row is a draw.
-
-Play the crosses against the computer, which answers each move with a
-nought, or take turns with a friend at the same mouse. A click on either
-mode button starts a new game at any time; Escape quits.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${NOUGHTS_DIRECTORY_PERMISSIONS})
-set(CPACK_DEBIAN_PACKAGE_NAME noughts)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
-# What the script run on the staged files needs: a package from a folder
-# configured for another prefix would start a launcher that looks for the game
-# in the wrong place, so it stops before making one.
-set(CPACK_NOUGHTS_CONFIGURED_PREFIX "${CMAKE_INSTALL_PREFIX}")
-set(CPACK_NOUGHTS_PROGRAM "${NOUGHTS_INSTALL_PROGRAMDIR}/noughts")
-set(CPACK_NOUGHTS_STRIP "${CMAKE_STRIP}")
-set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/pre-build.cmake)
-include(CPack)
+# debhelper compresses it in the package, and adds the copyright and changelog from debian/.
+install(FILES ${NOUGHTS_PACKAGING_DIR}/man/noughts.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
 # ---- The package test ----
 
 if(NOUGHTS_TESTS AND NOT NOUGHTS_SANITIZE)
-  set(NOUGHTS_PACKAGE_TOOLS lintian dpkg-deb dpkg-shlibdeps file desktop-file-validate appstreamcli xvfb-run xdotool)
+  set(NOUGHTS_PACKAGE_TOOLS lintian dpkg-buildpackage dpkg-source dh dpkg-deb file desktop-file-validate appstreamcli xvfb-run xdotool)
   set(NOUGHTS_PACKAGE_TOOLS_FOUND TRUE)
   foreach(tool IN LISTS NOUGHTS_PACKAGE_TOOLS)
     string(MAKE_C_IDENTIFIER "NOUGHTS_TOOL_${tool}" variable)

@@ -1,13 +1,12 @@
-# The Debian packages the game and its tests need, sourced by ./play and ./check.
-# "a|b" means either will do (see scripts/ensure-packages): SDL 1.2's
-# development files come from the classic library or from the compatibility
-# library over SDL 2, whichever the machine has.
+# The Debian packages the test suite needs beyond the game's build
+# dependencies, sourced by ./check. What the game is built and tested with is
+# named once, in debian/control: ./play and ./check install it with
+# scripts/ensure-packages --build-deps. These are the suite's own checks: the
+# asset generator, the benchmarks, clang-tidy, cppcheck, memcheck and the
+# package test's tools.
 
-# To build and play.
-BUILD_PACKAGES="cmake make g++ pkg-config libsdl1.2-dev|libsdl1.2-compat-dev libsdl-mixer1.2-dev"
-
-# To build the asset generator and run the whole test suite, on every release.
-TEST_PACKAGES="libgtest-dev libxcomposite-dev libbenchmark-dev clang-tidy cppcheck valgrind libsdl-ttf2.0-dev libpng-dev fonts-dejavu-core xvfb xauth xdotool x11-apps imagemagick lintian desktop-file-utils appstream dpkg-dev file man-db groff-base binutils"
+# On every release.
+TEST_PACKAGES="libbenchmark-dev clang-tidy cppcheck valgrind libsdl-ttf2.0-dev libpng-dev fonts-dejavu-core x11-apps lintian desktop-file-utils dpkg-dev file man-db groff-base binutils"
 
 # What only some releases' suites install, by the release's code name. Debian 12
 # keeps the compatibility library's run-time files in a folder of their own

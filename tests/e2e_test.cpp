@@ -58,6 +58,17 @@ constexpr auto REPLY_DEADLINE = 5s;
 // How long a click that must change nothing is given to show that it did not.
 constexpr auto SETTLE = 300ms;
 
+// The game under test and the pictures it must show: this build's by default;
+// the package's tests name the installed game and the source's pictures.
+std::string setting(const char* name, const std::string& fallback)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : fallback;
+}
+
+const std::string GAME = setting("NOUGHTS_GAME", NOUGHTS_EXECUTABLE);
+const std::string PICTURES = setting("NOUGHTS_PICTURES", std::string(NOUGHTS_SOURCE_DIR) + "/images");
+
 // ---------------------------------------------------------------------------
 // Pictures.
 
@@ -102,7 +113,7 @@ const Picture& asset(const std::string& name)
     if (found != loaded.end()) {
         return found->second;
     }
-    const std::string path = std::string(NOUGHTS_SOURCE_DIR) + "/images/" + name + ".bmp";
+    const std::string path = PICTURES + "/" + name + ".bmp";
     Picture picture;
     if (SDL_Surface* surface = SDL_LoadBMP(path.c_str())) {
         picture = Picture(surface->w, surface->h);
@@ -377,6 +388,7 @@ public:
     {
         ASSERT_NE(display(), nullptr) << "no X display: run this under xvfb-run";
         XSetErrorHandler(note_x_error);
+        std::cout << "playing " << GAME << " against the pictures in " << PICTURES << "\n";
     }
 };
 
@@ -518,7 +530,7 @@ public:
             envp.push_back(entry.data());
         }
         envp.push_back(nullptr);
-        const char* program = NOUGHTS_EXECUTABLE;
+        const char* program = GAME.c_str();
         pid_ = fork();
         if (pid_ == 0) {
             // SDL leaves an interrupt that its parent ignored ignored.
