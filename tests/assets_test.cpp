@@ -1,4 +1,5 @@
 // Checks the committed pictures and sounds against what the game's layout, dimming and mixer rely on.
+#include "emulator.hpp"
 #include "surface_pixel.hpp"
 
 #include "presentation.hpp"
@@ -357,7 +358,11 @@ TEST(Generator, RemakesTheCommittedFilesByteForByte)
     const std::filesystem::path out = pattern;
     const std::unique_ptr<const std::filesystem::path, void (*)(const std::filesystem::path*)> cleanup(
         &out, [](const std::filesystem::path* dir) { std::filesystem::remove_all(*dir); });
-    const std::string command = std::string("\"") + NOUGHTS_MAKE_ASSETS + "\" \"" + out.string() + "\"";
+    std::string command;
+    for (const std::string& word : program_command(NOUGHTS_MAKE_ASSETS)) {
+        command += "\"" + word + "\" ";
+    }
+    command += "\"" + out.string() + "\"";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
     std::vector<const char*> paths;

@@ -1,4 +1,5 @@
 // The game in a real X server, played with real clicks and keys, and every pixel of its window checked.
+#include "emulator.hpp"
 #include "sdl_library.hpp"
 #include "surface_pixel.hpp"
 
@@ -41,6 +42,8 @@ constexpr int PANEL_WIDTH = 80;
 constexpr int BUTTON_1P_Y = 120;
 constexpr int BUTTON_2P_Y = 160;
 constexpr int STATUS_Y = 200;
+// The class the game names its window with, as its desktop entry expects.
+constexpr const char* WINDOW_CLASS = "noughts";
 
 // The window is 16 bits deep and the server 24: every channel loses its low bits.
 constexpr int TOLERANCE = 8;
@@ -530,15 +533,20 @@ public:
             envp.push_back(entry.data());
         }
         envp.push_back(nullptr);
-        const char* program = GAME.c_str();
+        std::vector<std::string> command = program_command(GAME);
+        std::vector<char*> argv;
+        for (std::string& word : command) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
+        before_ = windows_of_the_class("");
         pid_ = fork();
         if (pid_ == 0) {
             // SDL leaves an interrupt that its parent ignored ignored.
             signal(SIGINT, SIG_DFL);
             // The game reads images/ and sounds/ from the repo's root.
             if (chdir(NOUGHTS_SOURCE_DIR) == 0) {
-                char* const argv[] = {const_cast<char*>(program), nullptr};
-                execve(program, argv, envp.data());
+                execve(argv[0], argv.data(), envp.data());
             }
             _exit(127);
         }
@@ -555,6 +563,13 @@ public:
         if (alive()) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
+        }
+        // The server frees the window once it has seen the game's connection
+        // close; until then the next game could be handed the same window
+        // number, which would count as one that was there before it.
+        const auto until = Clock::now() + SCREEN_DEADLINE;
+        while (window_ != 0 && exists() && Clock::now() < until) {
+            std::this_thread::sleep_for(5ms);
         }
     }
     GameWindow(const GameWindow&) = delete;
@@ -579,6 +594,13 @@ public:
         XWindowAttributes attributes;
         return XGetWindowAttributes(display(), window_, &attributes) != 0 && !x_error_seen &&
                attributes.map_state == IsViewable;
+    }
+
+    bool exists() const
+    {
+        x_error_seen = false;
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(display(), window_, &attributes) != 0 && !x_error_seen;
     }
 
     bool alive()
@@ -635,15 +657,34 @@ public:
     }
 
 private:
+    // The game's window is the one of its class that was not there before it
+    // started: other games may share the server, and the window's process id
+    // cannot tell them apart everywhere, as the classic SDL 1.2 on 64-bit
+    // big-endian machines (s390x) writes a wrong _NET_WM_PID.
     void find_window() const
     {
-        const Output found = run(std::string(XDOTOOL) + " search --onlyvisible --pid " + std::to_string(pid_));
-        if (const Window visible = std::strtoul(found.text.c_str(), nullptr, 10); visible != 0) {
-            window_ = visible;
+        for (const Window candidate : windows_of_the_class("--onlyvisible")) {
+            if (std::find(before_.begin(), before_.end(), candidate) == before_.end()) {
+                window_ = candidate;
+                return;
+            }
         }
     }
 
+    static std::vector<Window> windows_of_the_class(const std::string& options)
+    {
+        const Output found =
+            run(std::string(XDOTOOL) + " search " + options + " --class '^" + WINDOW_CLASS + "$'");
+        std::istringstream lines(found.text);
+        std::vector<Window> windows;
+        for (Window window = 0; lines >> window;) {
+            windows.push_back(window);
+        }
+        return windows;
+    }
+
     pid_t pid_ = -1;
+    std::vector<Window> before_;
     mutable Window window_ = 0;
     std::optional<int> exit_status_;
 };
@@ -799,7 +840,7 @@ TEST_F(EndToEnd, OpeningScreenIgnoresAllButTheModeButtons)
     // The desktop entry's StartupWMClass matches the window to its menu entry.
     XClassHint hint = {};
     ASSERT_NE(XGetClassHint(display(), game_.window(), &hint), 0) << "the window has no WM_CLASS";
-    EXPECT_STREQ(hint.res_class, "noughts");
+    EXPECT_STREQ(hint.res_class, WINDOW_CLASS);
     XFree(hint.res_name);
     XFree(hint.res_class);
 

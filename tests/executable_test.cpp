@@ -1,4 +1,5 @@
 // The real executable in scratch folders: start-up failures, the silent branch, and quitting by signal.
+#include "emulator.hpp"
 #include "sdl_library.hpp"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -236,7 +238,19 @@ public:
         }
         envp.push_back(nullptr);
         const std::string directory = folder.path().string();
-        const char* program = NOUGHTS_EXECUTABLE;
+        std::vector<std::string> command = program_command(NOUGHTS_EXECUTABLE);
+        std::vector<char*> argv;
+        for (std::string& word : command) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
+        if (runs_under_emulator() && fs::is_directory(folder.file("images"))) {
+            pictures_watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+            if (pictures_watch_ < 0 ||
+                inotify_add_watch(pictures_watch_, folder.file("images").c_str(), IN_OPEN) < 0) {
+                ADD_FAILURE() << "inotify on " << folder.file("images") << ": " << std::strerror(errno);
+            }
+        }
 
         pid_ = fork();
         if (pid_ == 0) {
@@ -251,8 +265,7 @@ public:
             dup2(out_pipe[1], STDOUT_FILENO);
             dup2(err_pipe[1], STDERR_FILENO);
             if (chdir(directory.c_str()) == 0) {
-                char* const argv[] = {const_cast<char*>(program), nullptr};
-                execve(program, argv, envp.data());
+                execve(argv[0], argv.data(), envp.data());
             }
             _exit(127);
         }
@@ -271,7 +284,7 @@ public:
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
         }
-        for (int fd : {out_fd_, err_fd_}) {
+        for (int fd : {out_fd_, err_fd_, pictures_watch_}) {
             if (fd >= 0) {
                 close(fd);
             }
@@ -294,9 +307,20 @@ public:
     }
 
     // Whether SDL has put in its handlers that turn SIGINT and SIGTERM into a
-    // quit event; a signal before that would simply kill the game.
-    bool catches_quit_signals() const
+    // quit event; a signal before that would simply kill the game. An
+    // emulator catches every signal itself from its start, to hand each on to
+    // the program it runs, so there the caught signals tell nothing of SDL's.
+    // The game opening one of its pictures tells instead: it loads them only
+    // after SDL_Init, which puts the handlers in.
+    bool catches_quit_signals()
     {
+        if (runs_under_emulator()) {
+            alignas(inotify_event) char events[4096];
+            while (read(pictures_watch_, events, sizeof events) > 0) {
+                picture_opened_ = true;
+            }
+            return picture_opened_;
+        }
         std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
         std::string line;
         while (std::getline(status, line)) {
@@ -385,6 +409,8 @@ private:
     pid_t pid_ = -1;
     int out_fd_ = -1;
     int err_fd_ = -1;
+    int pictures_watch_ = -1;
+    bool picture_opened_ = false;
     bool ended_ = false;
     int wait_status_ = 0;
     Ending ending_;

@@ -1,4 +1,5 @@
 // Tests of the presentation: loading, the fatal line, cues and the drawing primitives on the real screen.
+#include "emulator.hpp"
 #include "presentation.hpp"
 #include "sdl_library.hpp"
 #include "seam.hpp"
@@ -84,7 +85,12 @@ TEST(LoadImage, GivesAnAlphaSurfaceOrNull)
 
 TEST(FatalError, PrintsOneLineAndExitsWithOne)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The threadsafe style starts this program afresh for the child, which an
+    // emulated build cannot do: without binfmt_misc the kernel refuses to run
+    // it (execv: Exec format error). There the child is forked without exec:
+    // it only sets SDL's error and writes one line before _Exit, nothing that
+    // waits on the audio thread, which the child does not have.
+    GTEST_FLAG_SET(death_test_style, runs_under_emulator() ? "fast" : "threadsafe");
     EXPECT_EXIT(
         {
             SDL_SetError("Couldn't open images/grid.bmp");

@@ -12,6 +12,7 @@ target_compile_definitions(executable_test PRIVATE
   NOUGHTS_EXECUTABLE="$<TARGET_FILE:noughts>"
   NOUGHTS_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
   SILENT_AUDIO_LIBRARY="$<TARGET_FILE:silent_audio>")
+starts_built_programs(executable_test)
 add_dependencies(executable_test noughts silent_audio)
 # Each case starts the game a few times, but one of them starts it 200 times,
 # five at once: on SDL 3 beneath sdl2-compat every start loads a good deal
@@ -19,8 +20,8 @@ add_dependencies(executable_test noughts silent_audio)
 # loaded machine. The limit is for a game that never ends.
 gtest_discover_tests(executable_test
   TEST_PREFIX "executable."
-  DISCOVERY_TIMEOUT 30
-  PROPERTIES TIMEOUT 180 LABELS sdl)
+  DISCOVERY_TIMEOUT ${DISCOVERY_TIMEOUT}
+  PROPERTIES TIMEOUT ${EXECUTABLE_CASE_TIMEOUT} LABELS sdl)
 
 # The end-to-end tests drive the game through a real X server: xdotool
 # clicks and types, ImageMagick's import takes the screenshots, and Xlib with
@@ -37,8 +38,26 @@ target_compile_definitions(e2e_test PRIVATE
   NOUGHTS_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
   XDOTOOL="${XDOTOOL}"
   IMPORT="${IMPORT}")
+starts_built_programs(e2e_test)
 add_dependencies(e2e_test noughts)
 # One X server of its own for the whole binary, its cases one after another in it.
 # Two xvfb-run -a started at once can pick the same display, hence the lock.
-add_test(NAME e2e COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24 -noreset" $<TARGET_FILE:e2e_test>)
-set_tests_properties(e2e PROPERTIES TIMEOUT 420 RESOURCE_LOCK xvfb_run LABELS sdl)
+set(E2E_SERVER_OPTIONS "-screen 0 640x480x24 -noreset")
+# With MIT-SHM the server reads a client's images straight from memory they
+# share, in its own byte order, which holds for any client on its machine. A
+# big-endian game emulated on a little-endian machine is the one client that
+# shares the memory but not the byte order, and every pixel comes out
+# scrambled. Without the extension its images go through the connection,
+# which converts them, as it does for a client on another machine.
+if(TEST_EMULATOR AND CMAKE_CXX_BYTE_ORDER STREQUAL "BIG_ENDIAN")
+  string(APPEND E2E_SERVER_OPTIONS " -extension MIT-SHM")
+endif()
+add_test(NAME e2e COMMAND ${XVFB_RUN} -a -s "${E2E_SERVER_OPTIONS}" ${TEST_EMULATOR} $<TARGET_FILE:e2e_test>)
+set_tests_properties(e2e PROPERTIES TIMEOUT ${SESSION_TIMEOUT} RESOURCE_LOCK xvfb_run LABELS sdl)
+# Emulated, each of the harness's looks at the screen takes several times
+# longer, and a case must still catch the one to two seconds of the
+# computer's pause on the screen; sharing the processor with other tests, it
+# once missed them (the reply was drawn before it saw the cross).
+if(TEST_EMULATOR)
+  set_tests_properties(e2e PROPERTIES RUN_SERIAL TRUE)
+endif()
