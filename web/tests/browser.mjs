@@ -5,7 +5,7 @@ import path from "node:path";
 import { after, before, describe } from "node:test";
 import puppeteer from "puppeteer-core";
 
-import { serve } from "../serve.mjs";
+import { serve } from "../tools/serve.mjs";
 import { HEIGHT, ROOT, WIDTH } from "./pictures.mjs";
 import { keyActions, launchWebKit, pressActions } from "./webdriver.mjs";
 

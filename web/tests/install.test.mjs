@@ -5,7 +5,7 @@ import os from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { stampWorker } from "../stamp_worker.mjs";
+import { stampWorker } from "../build/stamp_worker.mjs";
 import { PAGE_FOLDER, chosenEngines, launchBrowser, openPage, servePage, sleep, startGame, waitFor } from "./browser.mjs";
 import { playTwoPlayerWin, waitForScreen } from "./play.mjs";
 import { ROOT, openingScreen, picture } from "./pictures.mjs";

@@ -4,7 +4,7 @@ import { readFileSync } from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
 
-import { readPack, writePack } from "../pack_assets.mjs";
+import { readPack, writePack } from "../build/pack_assets.mjs";
 import { AUDIO_SPY, PAGE_FOLDER, forEachEngine, openPage, servePageWith, sleep, startGame, waitFor } from "./browser.mjs";
 import { ONE_PLAYER, TWO_PLAYERS, cellPoint, waitForScreen } from "./play.mjs";
 import {

@@ -1,6 +1,6 @@
 // A small static file server on the loopback address, for playing the page locally and for its tests.
 //
-//   node web/serve.mjs [FOLDER] [PORT]
+//   node web/tools/serve.mjs [FOLDER] [PORT]
 //
 // FOLDER defaults to build/web; PORT defaults to 8080, and when that one is
 // taken any free port will do (0 asks for a free one straight away).

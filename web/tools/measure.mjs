@@ -1,16 +1,16 @@
 // Weighs the game's page and the floor page, times them from navigation to their first frame and from a click to its present, each run in a fresh headless Chromium.
 //
-//   node web/measure.mjs [--runs N] [GAME_FOLDER FLOOR_FOLDER]
+//   node web/tools/measure.mjs [--runs N] [GAME_FOLDER FLOOR_FOLDER]
 //
 // The floor page is the bare floor program built the same way: the same page,
 // runtime and flags, with no pictures or sounds; it presents once, and again
-// on each click. Run web/measure, which builds both first.
+// on each click. Run web/tools/measure, which builds both first.
 import { readdirSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { gzipSync } from "node:zlib";
 
-import { launchBrowser, servePage, waitFor } from "./tests/browser.mjs";
-import { ROOT } from "./tests/pictures.mjs";
+import { launchBrowser, servePage, waitFor } from "../tests/browser.mjs";
+import { ROOT } from "../tests/pictures.mjs";
 
 const args = process.argv.slice(2);
 let runs = 9;
@@ -41,7 +41,7 @@ const MEASURED_CLICKS = [cell(0, 0), cell(1, 1), cell(2, 2), cell(0, 2), cell(2,
 const IDLE_MS = 150;
 
 // Every press and every present, as the page's clock has them: a present is
-// the layer's putImageData of a whole frame (web/sdl_video.cpp).
+// the layer's putImageData of a whole frame (web/sdl/sdl_video.cpp).
 const CLICK_SPY = `(() => {
   window.measured = { presses: [], presents: [] };
   window.addEventListener("pointerdown", (event) => measured.presses.push(event.timeStamp), true);

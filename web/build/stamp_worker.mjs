@@ -1,6 +1,6 @@
-// Writes a published page's service worker: web/sw.js with the page's files and a hash of them stamped in.
+// Writes a published page's service worker: web/page/sw.js with the page's files and a hash of them stamped in.
 //
-//   node web/stamp_worker.mjs FOLDER    FOLDER holds the built page (build/web); writes FOLDER/sw.js
+//   node web/build/stamp_worker.mjs FOLDER    FOLDER holds the built page (build/web); writes FOLDER/sw.js
 import { createHash } from "node:crypto";
 import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
@@ -19,7 +19,7 @@ export const PAGE_FILES = [
   "noughts.data",
 ];
 
-const TEMPLATE = path.join(path.dirname(fileURLToPath(import.meta.url)), "sw.js");
+const TEMPLATE = path.join(path.dirname(fileURLToPath(import.meta.url)), "..", "page", "sw.js");
 
 // The worker's own code, then every file's name, length and bytes, so that a
 // renamed or moved byte makes a new build too. A worker of new code under an
@@ -56,7 +56,7 @@ export function stampWorker(folder) {
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
   const folder = process.argv[2];
   if (!folder || process.argv.length > 3) {
-    console.error("usage: node web/stamp_worker.mjs FOLDER");
+    console.error("usage: node web/build/stamp_worker.mjs FOLDER");
     process.exit(2);
   }
   try {
