@@ -5,25 +5,31 @@
 // The layout: the index's length in bytes (32 bits, little-endian), the index
 // as JSON, then each block's bytes in the index's order:
 //
-//   {"blocks": [{"size": 9868, "deflated": true, "sounds": false,
-//                "files": [{"path": "images/grid.bmp", "size": 172854}, ...]}, ...]}
+//   {"blocks": [{"size": 9868, "deflated": true,
+//                "files": [{"path": "images/grid.bmp", "size": 172854}, ...]},
+//               {"size": 140410, "deflated": false,
+//                "files": [{"path": "sounds/draw.wav", "size": 20233, "encoding": "flac"}, ...]}]}
 //
 // A block holds its files' bytes one after the other, deflated (zlib's
 // format) when the index says so; "size" is what the block takes in the
-// pack, each file's "size" what it takes once inflated. The page unpacks it
-// (index.html) and lays the files out under the same paths for the game.
+// pack, each file's "size" what it takes once inflated. The page's reader
+// (web/page/pack.js) unpacks it, and the page lays the files out under the
+// same paths for the game.
 //
 // The BMP pictures go as they are, deflated together: the game's own BMP
 // reader gets the very bytes the desktop reads. The WAV sounds keep their
 // names, which the game opens them by, but hold the same samples encoded
 // losslessly as FLAC, which the browser's decoder reads as well as WAV and
-// which deflate cannot shrink any further.
+// which deflate cannot shrink any further; their entries say so with
+// "encoding": "flac".
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { deflateSync, inflateSync } from "node:zlib";
+import { deflateSync } from "node:zlib";
+
+import { readPack } from "../page/pack.js";
 
 const isSound = (file) => file.endsWith(".wav");
 
@@ -43,11 +49,12 @@ export function encodeFlac(file, program = "flac") {
 }
 
 // The pack of the given files ({path, bytes}, in the forms they travel in):
-// the sounds in one stored block, everything else in one deflated block.
+// the sounds, as FLAC, in one stored block, everything else as it is in one
+// deflated block.
 export function writePack(files) {
   const groups = [
-    { deflated: true, sounds: false, files: files.filter((f) => !isSound(f.path)) },
-    { deflated: false, sounds: true, files: files.filter((f) => isSound(f.path)) },
+    { deflated: true, encoding: null, files: files.filter((f) => !isSound(f.path)) },
+    { deflated: false, encoding: "flac", files: files.filter((f) => isSound(f.path)) },
   ].filter((group) => group.files.length > 0);
   const blocks = groups.map((group) => {
     const joined = Buffer.concat(group.files.map((f) => f.bytes));
@@ -57,8 +64,7 @@ export function writePack(files) {
     blocks: blocks.map((b) => ({
       size: b.bytes.length,
       deflated: b.deflated,
-      sounds: b.sounds,
-      files: b.files.map((f) => ({ path: f.path, size: f.bytes.length })),
+      files: b.files.map((f) => ({ path: f.path, size: f.bytes.length, ...(b.encoding && { encoding: b.encoding }) })),
     })),
   }));
   const length = Buffer.alloc(4);
@@ -66,27 +72,21 @@ export function writePack(files) {
   return Buffer.concat([length, index, ...blocks.map((b) => b.bytes)]);
 }
 
-// The files of a pack, inflated, as {path, bytes, sound}; what the page does
-// in the browser, for the tests.
-export function readPack(pack) {
-  const length = pack.readUInt32LE(0);
-  const index = JSON.parse(pack.toString("utf8", 4, 4 + length));
-  const files = [];
-  let at = 4 + length;
-  for (const block of index.blocks) {
-    const stored = pack.subarray(at, at + block.size);
-    at += block.size;
-    const bytes = block.deflated ? inflateSync(stored) : stored;
-    let offset = 0;
-    for (const file of block.files) {
-      files.push({ path: file.path, bytes: bytes.subarray(offset, offset + file.size), sound: block.sounds });
-      offset += file.size;
-    }
+// The pack read back as the page reads it: each file given, under its path,
+// with its bytes and with its encoding said, and nothing else.
+async function checkPack(pack, files) {
+  const read = new Map((await readPack(pack)).map((f) => [f.path, f]));
+  const wrong = files.filter((f) => {
+    const back = read.get(f.path);
+    return !back || !Buffer.from(back.bytes).equals(f.bytes) || back.encoding !== (isSound(f.path) ? "flac" : null);
+  });
+  if (read.size !== files.length || wrong.length > 0) {
+    throw new Error(`the page reads ${read.size} files of the ${files.length} packed, ` +
+      `wrong: ${wrong.map((f) => f.path).join(", ") || "none"}`);
   }
-  return files;
 }
 
-function main(args) {
+async function main(args) {
   let flac = "flac";
   if (args[0] === "--flac") {
     flac = args[1];
@@ -104,9 +104,14 @@ function main(args) {
       files.push({ path: file, bytes: isSound(file) ? encodeFlac(file, flac) : readFileSync(file) });
     }
   }
-  writeFileSync(out, writePack(files));
+  const pack = writePack(files);
+  await checkPack(pack, files);
+  writeFileSync(out, pack);
 }
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
-  main(process.argv.slice(2));
+  main(process.argv.slice(2)).catch((error) => {
+    console.error(`pack_assets: ${error.message}`);
+    process.exit(1);
+  });
 }

@@ -6,18 +6,7 @@ import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
-// Everything the page needs to play, all of it kept for offline play; the
-// worker itself is the one more file to publish.
-export const PAGE_FILES = [
-  "index.html",
-  "manifest.webmanifest",
-  "favicon.png",
-  "icon-192.png",
-  "icon-512.png",
-  "noughts.js",
-  "noughts.wasm",
-  "noughts.data",
-];
+import { KEPT } from "./published.mjs";
 
 const TEMPLATE = path.join(path.dirname(fileURLToPath(import.meta.url)), "..", "page", "sw.js");
 
@@ -28,7 +17,7 @@ const TEMPLATE = path.join(path.dirname(fileURLToPath(import.meta.url)), "..", "
 function buildHash(folder, template) {
   const hash = createHash("sha256");
   hash.update(template);
-  for (const file of PAGE_FILES) {
+  for (const file of KEPT) {
     const bytes = readFileSync(path.join(folder, file));
     hash.update(`${file}\0${bytes.length}\0`);
     hash.update(bytes);
@@ -38,7 +27,7 @@ function buildHash(folder, template) {
 
 // Returns the build's hash.
 export function stampWorker(folder) {
-  const missing = PAGE_FILES.filter((file) => !existsSync(path.join(folder, file)));
+  const missing = KEPT.filter((file) => !existsSync(path.join(folder, file)));
   if (missing.length > 0) {
     throw new Error(`${folder} lacks ${missing.join(", ")}`);
   }
@@ -49,7 +38,7 @@ export function stampWorker(folder) {
       throw new Error(`${TEMPLATE}: expected ${mark} once`);
     }
   }
-  writeFileSync(path.join(folder, "sw.js"), template.replace("@BUILD@", build).replace("@FILES@", PAGE_FILES.join(" ")));
+  writeFileSync(path.join(folder, "sw.js"), template.replace("@BUILD@", build).replace("@FILES@", KEPT.join(" ")));
   return build;
 }
 

@@ -1,11 +1,14 @@
-// SDL_mixer over Web Audio: one AudioContext, sounds decoded by the browser from their files' bytes, one cue at a time per channel.
+// SDL_mixer over Web Audio: one AudioContext, sounds decoded by the browser (or by the page before the click), one cue at a time per channel.
 #include "platform.hpp"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <emscripten.h>
 
+#include <climits>
 #include <cmath>
+#include <cstdio>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -63,33 +66,46 @@ EM_JS(void, page_close_audio, (), {
 
 // The browser decodes whatever it knows, WAV and FLAC among them; the
 // number of the decoded sound, or -1 when the bytes are no sound it can read.
-// The page has the pack's sounds decoding before the click (index.html's
-// earlySounds, a promise of them): bytes the same as one of those take that
-// one's decoding, done or still going, and its failure too.
-EM_ASYNC_JS(int, page_decode_sound, (const Uint8* bytes, int size), {
+// The page is asked first, through its hook Module.decodedSound(path)
+// (web/page/game.js): a promise of the sound at that path of the file
+// system as the page decoded it before the click, done or still going, or
+// failed; or of null, and the bytes are decoded here.
+EM_ASYNC_JS(int, page_decode_sound, (const char* path, int path_size, const Uint8* bytes, int size), {
     const audio = Module["sdlAudio"];
-    const read = HEAPU8.subarray(bytes, bytes + size);
-    const same = (early) => {
-        if (early.bytes.length !== size) {
-            return false;
-        }
-        for (let i = 0; i < size; i += 1) {
-            if (early.bytes[i] !== read[i]) {
-                return false;
-            }
-        }
-        return true;
-    };
-    const earlySounds = await Promise.resolve(Module["earlySounds"]).catch(() => null);
-    const early = (earlySounds || []).find(same);
+    const read = HEAPU8.slice(bytes, bytes + size);
+    const file = new TextDecoder().decode(HEAPU8.subarray(path, path + path_size));
     try {
-        const decoded = await (early ? early.decoded : audio.context.decodeAudioData(read.slice().buffer));
+        const early = Module["decodedSound"] && file !== "" ? await Module["decodedSound"](file) : null;
+        const decoded = early || await audio.context.decodeAudioData(read.buffer);
         audio.sounds.push(decoded);
         return audio.sounds.length - 1;
     } catch (error) {
         return -1;
     }
 });
+
+// The path in the module's file system of the file a source reads, for the
+// page's hook above, and its length; 0 when it has none. SDL_RWFromFile's
+// sources hold their FILE, as SDL 1.2's own do, and the file system names
+// an open file under /proc/self/fd, as Linux does.
+struct SourcePath {
+    char text[PATH_MAX];
+    int length;
+};
+
+SourcePath source_path(SDL_RWops* src)
+{
+    SourcePath path{};
+    FILE* file = static_cast<FILE*>(src->hidden.stdio.fp);
+    if (file == nullptr) {
+        return path;
+    }
+    char link[32];
+    (void)std::snprintf(link, sizeof link, "/proc/self/fd/%d", fileno(file));
+    const ssize_t length = readlink(link, path.text, sizeof path.text);
+    path.length = length > 0 && static_cast<size_t>(length) < sizeof path.text ? static_cast<int>(length) : 0;
+    return path;
+}
 
 EM_JS(double, page_sound_seconds, (int sound), {
     return Module["sdlAudio"].sounds[sound].duration;
@@ -171,6 +187,7 @@ Mix_Chunk* Mix_LoadWAV_RW(SDL_RWops* src, int freesrc)
         set_error("Mix_LoadWAV_RW with NULL src");
         return nullptr;
     }
+    const SourcePath path = source_path(src);
     std::vector<Uint8> bytes;
     const bool read = read_whole(src, freesrc != 0, bytes);
     if (!read) {
@@ -180,7 +197,7 @@ Mix_Chunk* Mix_LoadWAV_RW(SDL_RWops* src, int freesrc)
         set_error("Audio device hasn't been opened");
         return nullptr;
     }
-    const int sound = page_decode_sound(bytes.data(), static_cast<int>(bytes.size()));
+    const int sound = page_decode_sound(path.text, path.length, bytes.data(), static_cast<int>(bytes.size()));
     if (sound < 0) {
         set_error("Unrecognized audio format");
         return nullptr;

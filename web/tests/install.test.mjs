@@ -1,10 +1,11 @@
 // The page as an installable app: its manifest and icons, offline play from its service worker (in Chromium and Firefox), a new build taking over whole, and a plain-HTTP host where no worker runs.
 import assert from "node:assert/strict";
-import { cpSync, mkdtempSync, readFileSync, rmSync, utimesSync, writeFileSync } from "node:fs";
+import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, utimesSync, writeFileSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
+import { KEPT, PUBLISHED } from "../build/published.mjs";
 import { stampWorker } from "../build/stamp_worker.mjs";
 import { PAGE_FOLDER, chosenEngines, launchBrowser, openPage, servePage, sleep, startGame, waitFor } from "./browser.mjs";
 import { playTwoPlayerWin, waitForScreen } from "./play.mjs";
@@ -77,6 +78,9 @@ async function playsOfflineAfterOneVisit(launched, { cutNetwork } = {}) {
   const game = await openPage(launched, server.url);
   try {
     await waitForBuild(game, server.url, build, "the worker to keep the page");
+    const cached = await game.evaluate(
+      `caches.open(${JSON.stringify(`noughts ${server.url} ${build}`)}).then((c) => c.keys()).then((keys) => keys.map((k) => k.url))`);
+    assert.deepEqual(cached.map((url) => url.slice(server.url.length)).sort(), [...KEPT].sort(), "the files the worker keeps");
     // Chromium's offline mode leaves out the browser's own look for a new
     // worker (it asked this host for /sw.js through it), so the host goes too.
     if (cutNetwork) {
@@ -155,6 +159,11 @@ async function takesANewBuildWhole(launched) {
     await game.close();
   }
 }
+
+test("the built page is the published files, no more and no fewer", () => {
+  assert.deepEqual(readdirSync(PAGE_FOLDER).sort(), PUBLISHED.map((file) => file.name).sort(),
+    "the built folder against web/build/published.mjs (a file left from an older build stays until the folder is cleaned)");
+});
 
 // What the other engines' drivers cannot do of this, said where the tests run.
 const ELSEWHERE = {

@@ -4,7 +4,8 @@ import { readFileSync } from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
 
-import { readPack, writePack } from "../build/pack_assets.mjs";
+import { writePack } from "../build/pack_assets.mjs";
+import { readPack } from "../page/pack.js";
 import { AUDIO_SPY, PAGE_FOLDER, forEachEngine, openPage, servePageWith, sleep, startGame, waitFor } from "./browser.mjs";
 import { ONE_PLAYER, TWO_PLAYERS, cellPoint, waitForScreen } from "./play.mjs";
 import {
@@ -623,6 +624,10 @@ forEachEngine("the page", (run) => {
       assert.equal(decoded.started, true, "the page had not begun to decode its sounds once ready for the click");
       assert.equal(decoded.clicked, false, "the sounds were read only after a click");
       assert.deepEqual(decoded.out.map((d) => d.path), CUE_NAMES.map((n) => `sounds/${n}.wav`).sort());
+      // The pack says which of its files it holds as FLAC: the sounds, and only those.
+      const encodings = (await readPack(builtPack())).map((f) => [f.path, f.encoding]);
+      assert.deepEqual(encodings.filter(([, encoding]) => encoding !== null),
+        decoded.out.map((d) => [d.path, "flac"]), "the pack's entries that name an encoding");
       for (const sound of decoded.out) {
         const wav = readWav(path.basename(sound.path, ".wav"));
         assert.equal(wav.bits, 16, `${sound.path}: the test reads 16-bit WAV files only`);
@@ -666,12 +671,12 @@ forEachEngine("the page", (run) => {
   const builtPack = () => readFileSync(path.join(PAGE_FOLDER, "noughts.data"));
   // The file's first bytes broken, as they reach the game's own reader: a
   // picture is damaged before it is deflated, a sound in its FLAC form.
-  function damaged(file) {
-    const files = readPack(builtPack());
+  async function damaged(file) {
+    const files = await readPack(builtPack());
     const entry = files.find((f) => f.path === file);
     assert.ok(entry, `${file} is not in the pack`);
     if (file.endsWith(".bmp")) {
-      assert.ok(entry.bytes.equals(readFileSync(path.join(ROOT, file))), `${file} in the pack is not the committed picture`);
+      assert.ok(Buffer.from(entry.bytes).equals(readFileSync(path.join(ROOT, file))), `${file} in the pack is not the committed picture`);
     }
     const broken = Buffer.from(entry.bytes);
     broken.write("XX", 0, "latin1");
@@ -702,7 +707,7 @@ forEachEngine("the page", (run) => {
   ];
   for (const { name, pack, label, before, failedLoad } of failures) {
     test(`shows the desktop's one error line when ${name}`, async (t) => {
-      const server = await servePageWith({ "noughts.data": pack() });
+      const server = await servePageWith({ "noughts.data": await pack() });
       let game;
       try {
         game = await openPage(run.browser, server.url);

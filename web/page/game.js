@@ -1,0 +1,143 @@
+// The game's life in the page: one module per game on a canvas of its own, from loading behind the cover to the end or failure notice.
+import { loads } from "./loads.js";
+import { showEnded, showFailure, showGame } from "./notices.js";
+import { decodeSounds, decodedSound } from "./sounds.js";
+import { SCREEN_HEIGHT, SCREEN_WIDTH } from "./stage.js";
+
+// What the page is doing, for whoever looks from outside (the browser tests
+// and the measurements); times are milliseconds since navigation.
+const status = window.noughtsPage = {
+  state: "loading",       // loading, running, ended or failed
+  games: 0,               // games started in this page
+  readyAt: null,          // the first module ready to run
+  clickAt: null,          // the first click on the cover
+  firstPresentAt: null,   // the first game's first present
+  lastPresentAt: null,    // the latest present of any game
+  presents: 0,            // presents of all games
+};
+
+// The pack's files lie under the root of the game's file system, where the
+// game opens them by the same paths relative to its working folder.
+const packPath = (path) => path.replace(/^\//, "");
+
+function fail(text) {
+  status.state = "failed";
+  showFailure(text);
+}
+
+// One game is one module on a canvas of its own: the module keeps its
+// state to itself and its pointer listeners on the canvas, and takes them
+// all away when the game quits. Resolves once the module is ready for main.
+export function loadGame() {
+  const canvas = document.createElement("canvas");
+  canvas.width = SCREEN_WIDTH;
+  canvas.height = SCREEN_HEIGHT;
+  canvas.setAttribute("aria-label", "The game's board and panel");
+  // The right button plays like the left one, so it must not open a menu.
+  canvas.addEventListener("contextmenu", (event) => event.preventDefault());
+  const errorLines = [];
+  let failure = null;
+  const settings = {
+    canvas,
+    instantiateWasm: (imports, receiveInstance) => {
+      loads.module
+        .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receiveInstance(instance, module)))
+        .catch((error) => fail(String(error)));
+      return {};
+    },
+    // The pictures and sounds under their own paths, before main runs. A
+    // pack that cannot be had leaves the folders empty, and the game then
+    // fails at its first picture, as the desktop does.
+    preRun: [(module) => {
+      module.addRunDependency("pictures and sounds");
+      loads.assets.catch((error) => {
+        console.error(String(error));
+        return [];
+      }).then((files) => {
+        for (const { path, bytes } of files) {
+          const folder = path.slice(0, Math.max(path.lastIndexOf("/"), 0));
+          module.FS_createPath("/", folder, true, true);
+          module.FS_createDataFile(`/${folder}`, path.slice(folder.length).replace(/^\//, ""), bytes, true, false, false);
+        }
+        module.removeRunDependency("pictures and sounds");
+      }).catch((error) => fail(String(error)));
+    }],
+    // The layer's SDL_mixer asks here before it decodes a sound itself
+    // (web/sdl/sdl_mixer.cpp): the decoding begun before the click, for the
+    // absolute path the game loads the sound from.
+    decodedSound: (path) => decodedSound(packPath(path)),
+    print: (line) => console.log(line),
+    printErr: (line) => {
+      errorLines.push(line);
+      console.error(line);
+    },
+    // Only a failed start-up ends the process; a quit returns from main.
+    onExit: (code) => {
+      if (code !== 0) {
+        failure = errorLines.join("\n") || `exit status ${code}`;
+      }
+    },
+    onAbort: (what) => fail(errorLines.join("\n") || String(what)),
+    // The module's SDL_Flip calls this once the frame is on the canvas.
+    onPresent: () => {
+      const now = performance.now();
+      status.presents += 1;
+      status.lastPresentAt = now;
+      if (status.firstPresentAt === null) {
+        status.firstPresentAt = now;
+      }
+    },
+  };
+  const ready = createGame(settings).then((game) => {
+    if (status.readyAt === null) {
+      status.readyAt = performance.now();
+    }
+    decodeSounds();
+    // What standard error said, when the game wrote anything there.
+    const written = () => (errorLines.length > 0 ? errorLines.join("\n") : null);
+    return { game, canvas, failedWith: () => failure ?? written() };
+  });
+  ready.catch((error) => fail(String(error)));
+  return ready;
+}
+
+// Puts a loaded game on the stage and runs its main to the end notice, or
+// to the failure notice with what the game said.
+export async function play(loading) {
+  let loaded;
+  try {
+    loaded = await loading;
+  } catch {
+    return;  // already shown by loadGame
+  }
+  const { game, canvas, failedWith } = loaded;
+  document.getElementById("screen").replaceWith(canvas);
+  canvas.id = "screen";
+  showGame();
+  status.state = "running";
+  status.games += 1;
+  let code;
+  try {
+    code = await game.ccall("main", "number", ["number", "number"], [0, 0], { async: true });
+  } catch (error) {
+    // A failed start-up leaves main through exit, which the runtime throws.
+    // Once the game has waited for the browser (while a sound decodes), the
+    // runtime stays alive through that exit and onExit is never called; the
+    // line on standard error tells the failure all the same.
+    code = error;
+  }
+  if (code === 0) {
+    status.state = "ended";
+    showEnded();
+  } else {
+    fail(failedWith() ?? String(code));
+  }
+}
+
+// The first click is the gesture that lets the page make sound: the game
+// and its audio start only then, so the opening screen and its cue come
+// together. The click itself stays on the cover and never reaches the game.
+export function begin(loading) {
+  status.clickAt = performance.now();
+  play(loading);
+}
