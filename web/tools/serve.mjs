@@ -11,6 +11,7 @@ import { fileURLToPath } from "node:url";
 
 const TYPES = {
   ".html": "text/html; charset=utf-8",
+  ".css": "text/css; charset=utf-8",
   ".js": "text/javascript; charset=utf-8",
   ".wasm": "application/wasm",
   ".data": "application/octet-stream",
@@ -86,7 +87,7 @@ export function serve(folder, port = 0) {
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
   const here = path.dirname(fileURLToPath(import.meta.url));
-  const folder = process.argv[2] ?? path.join(here, "..", "build", "web");
+  const folder = process.argv[2] ?? path.join(here, "..", "..", "build", "web");
   const port = process.argv[3];
   let server;
   try {
