@@ -8,7 +8,7 @@
 //   {"blocks": [{"size": 9868, "deflated": true,
 //                "files": [{"path": "images/grid.bmp", "size": 172854}, ...]},
 //               {"size": 140410, "deflated": false,
-//                "files": [{"path": "sounds/draw.wav", "size": 20233, "encoding": "flac"}, ...]}]}
+//                "files": [{"path": "sounds/badspot.wav", "size": 7623, "encoding": "flac"}, ...]}]}
 //
 // A block holds its files' bytes one after the other, deflated (zlib's
 // format) when the index says so; "size" is what the block takes in the
