@@ -95,8 +95,9 @@ EM_JS(int, page_take_event, (PageEvent* into), {
         return 0;
     }
     const event = input.queue.shift();
-    for (const [field, at] of Object.entries(input.fields)) {
-        HEAP32[(into + at) >> 2] = event[field];
+    // No destructuring here: emscripten 3.1.6's optimiser garbles it in a loop's head.
+    for (const field in input.fields) {
+        HEAP32[(into + input.fields[field]) >> 2] = event[field];
     }
     return 1;
 });
