@@ -1,20 +1,27 @@
-// What the web build's SDL and SDL_mixer files share: the error text, reading a whole file source, and each part's shutdown.
+// What the web build's SDL and SDL_mixer files share: the error text, reading a whole file, and each part's shutdown.
 #pragma once
 
 #include <SDL.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 // Sets the text SDL_GetError returns, printf-style.
 void set_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Reads the source to its end; false (with the error set) when src is NULL
-// or a read fails (a read giving -1, as SDL's do on an error). The source is closed when close_after is set, also on
-// failure, as SDL's loaders close theirs with freesrc.
-bool read_whole(SDL_RWops* src, bool close_after, std::vector<Uint8>& bytes);
+// A file of the module's file system, opened by SDL_RWFromFile for reading,
+// and the path it was opened by, which the page's early sounds go by.
+struct SDL_RWops {
+    std::FILE* file;
+    std::string path;
+};
 
-// The screen as it is now, or NULL before SDL_SetVideoMode.
-SDL_Surface* current_screen();
+// Reads the source to its end and closes it, also on failure, as SDL's
+// loaders do with freesrc 1; false, with the error set, when src is NULL or
+// a read fails. The game's loaders always hand their source over, so one
+// kept open (close_after false) is refused, and left open.
+bool read_whole(SDL_RWops* src, bool close_after, std::vector<Uint8>& bytes);
 
 // The page's input reaches SDL_WaitEvent from SDL_SetVideoMode on.
 void start_events();

@@ -6,12 +6,16 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 char error_text[256] = "";
-Uint32 initialised = 0;
+bool clock_started = false;
 double started_at = 0.0;
+
+// The subsystems the page can start.
+constexpr Uint32 SUBSYSTEMS = SDL_INIT_VIDEO | SDL_INIT_AUDIO;
 
 EM_JS(int, page_has_canvas, (), {
     return Module["canvas"] ? 1 : 0;
@@ -20,47 +24,6 @@ EM_JS(int, page_has_canvas, (), {
 EM_JS(int, page_has_web_audio, (), {
     return typeof AudioContext === "function" ? 1 : 0;
 });
-
-FILE* file_of(SDL_RWops* context)
-{
-    return static_cast<FILE*>(context->hidden.stdio.fp);
-}
-
-int file_seek(SDL_RWops* context, int offset, int whence)
-{
-    if (std::fseek(file_of(context), offset, whence) != 0) {
-        set_error("Error seeking in datastream");
-        return -1;
-    }
-    return static_cast<int>(std::ftell(file_of(context)));
-}
-
-int file_read(SDL_RWops* context, void* ptr, int size, int maxnum)
-{
-    const size_t count = std::fread(ptr, static_cast<size_t>(size), static_cast<size_t>(maxnum), file_of(context));
-    if (count == 0 && std::ferror(file_of(context)) != 0) {
-        set_error("Error reading from datastream");
-        return -1;
-    }
-    return static_cast<int>(count);
-}
-
-int file_write(SDL_RWops* context, const void* ptr, int size, int num)
-{
-    const size_t count = std::fwrite(ptr, static_cast<size_t>(size), static_cast<size_t>(num), file_of(context));
-    if (count == 0 && std::ferror(file_of(context)) != 0) {
-        set_error("Error writing to datastream");
-        return -1;
-    }
-    return static_cast<int>(count);
-}
-
-int file_close(SDL_RWops* context)
-{
-    const int result = context->hidden.stdio.autoclose != 0 ? std::fclose(file_of(context)) : 0;
-    delete context;
-    return result == 0 ? 0 : -1;
-}
 
 }  // namespace
 
@@ -78,19 +41,26 @@ bool read_whole(SDL_RWops* src, bool close_after, std::vector<Uint8>& bytes)
         set_error("Passed a NULL data source");
         return false;
     }
-    constexpr int STEP = 64 * 1024;
+    if (!close_after) {
+        set_error("freesrc 0: this build's loaders always close their source (freesrc 1)");
+        return false;
+    }
+    constexpr size_t STEP = 64 * 1024;
     bytes.clear();
-    int got = 0;
+    size_t got = 0;
     do {
         const size_t at = bytes.size();
         bytes.resize(at + STEP);
-        got = src->read(src, bytes.data() + at, 1, STEP);
-        bytes.resize(at + static_cast<size_t>(got < 0 ? 0 : got));
+        got = std::fread(bytes.data() + at, 1, STEP, src->file);
+        bytes.resize(at + got);
     } while (got > 0);
-    if (close_after) {
-        src->close(src);
+    const bool failed = std::ferror(src->file) != 0;
+    std::fclose(src->file);
+    delete src;
+    if (failed) {
+        set_error("Error reading from datastream");
     }
-    return got == 0;
+    return !failed;
 }
 
 extern "C" {
@@ -98,7 +68,12 @@ extern "C" {
 int SDL_Init(Uint32 flags)
 {
     // Only what the page can give is started: a canvas to draw on and Web
-    // Audio to sound through. Timers need nothing of their own.
+    // Audio to sound through.
+    if ((flags & ~SUBSYSTEMS) != 0) {
+        set_error("SDL_Init: subsystems 0x%x; this build starts video and audio only",
+                  static_cast<unsigned>(flags & ~SUBSYSTEMS));
+        return -1;
+    }
     if ((flags & SDL_INIT_VIDEO) != 0 && page_has_canvas() == 0) {
         set_error("No canvas to draw on: the page gave the module none");
         return -1;
@@ -107,10 +82,10 @@ int SDL_Init(Uint32 flags)
         set_error("No Web Audio in this browser");
         return -1;
     }
-    if (initialised == 0) {
+    if (!clock_started) {
         started_at = emscripten_get_now();
+        clock_started = true;
     }
-    initialised |= flags | SDL_INIT_TIMER;
     return 0;
 }
 
@@ -119,7 +94,7 @@ void SDL_Quit(void)
     stop_audio();
     stop_events();
     stop_video();
-    initialised = 0;
+    clock_started = false;
 }
 
 char* SDL_GetError(void)
@@ -145,19 +120,17 @@ SDL_RWops* SDL_RWFromFile(const char* file, const char* mode)
         set_error("SDL_RWFromFile(): No file or no mode specified");
         return nullptr;
     }
-    FILE* opened = std::fopen(file, mode);
+    // The game only reads its pictures and sounds.
+    if (std::strcmp(mode, "rb") != 0) {
+        set_error("SDL_RWFromFile(): mode \"%s\"; this build opens files for reading only (\"rb\")", mode);
+        return nullptr;
+    }
+    std::FILE* opened = std::fopen(file, mode);
     if (opened == nullptr) {
         set_error("Couldn't open %s", file);
         return nullptr;
     }
-    SDL_RWops* source = new SDL_RWops{};
-    source->seek = file_seek;
-    source->read = file_read;
-    source->write = file_write;
-    source->close = file_close;
-    source->hidden.stdio.autoclose = 1;
-    source->hidden.stdio.fp = opened;
-    return source;
+    return new SDL_RWops{opened, file};
 }
 
 }  // extern "C"

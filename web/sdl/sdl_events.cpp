@@ -4,29 +4,39 @@
 #include <SDL.h>
 #include <emscripten.h>
 
+#include <cstddef>
+#include <cstdint>
+
 namespace {
 
-// What the page's listeners queue, as read back by take_event.
-enum PageEventKind { PAGE_PRESS = 1, PAGE_ESCAPE = 2 };
+// What the page's listeners queue and page_take_event writes back: the
+// kinds and the record are declared here alone, and handed to the page's
+// script as it starts listening (see start_events), so that its writes
+// land where these fields are.
+enum PageEventKind : int32_t { PAGE_PRESS = 1, PAGE_ESCAPE = 2 };
 
 struct PageEvent {
-    int kind;
-    int button;
-    int x;
-    int y;
+    int32_t kind;
+    int32_t x;
+    int32_t y;
 };
 
+// The script writes each field as one 32-bit word of the module's memory.
+static_assert(offsetof(PageEvent, kind) % 4 == 0 && offsetof(PageEvent, x) % 4 == 0 && offsetof(PageEvent, y) % 4 == 0);
+
 // Listeners on the canvas take presses of the mouse, a pen or a finger alike,
-// so a tap plays as a click. A further button pressed while one is held comes
-// as a move that names it, as pointer events report chords. The point maps
-// from CSS pixels to the screen through the canvas's box, at whatever scale
-// the page shows it. Only Escape is taken from the keyboard, and no key's
-// default is cancelled: the page's own buttons keep theirs. Each event wakes
-// a waiting SDL_WaitEvent at once.
-EM_JS(void, page_listen, (), {
+// so a tap plays as a click; any button presses, and the game reads no
+// button number. A further button pressed while one is held comes as a move
+// that names it, as pointer events report chords. The point maps from CSS
+// pixels to the screen through the canvas's box, at whatever scale the page
+// shows it. Only Escape is taken from the keyboard, and no key's default is
+// cancelled: the page's own buttons keep theirs. Each event wakes a waiting
+// SDL_WaitEvent at once. The kinds and the byte offsets of the record's
+// fields come from PageEvent above.
+EM_JS(void, page_listen, (int press_kind, int escape_kind, int kind_at, int x_at, int y_at), {
     const canvas = Module["canvas"];
-    const input = { canvas: canvas, queue: [], wake: null };
-    const BUTTONS = [1, 2, 3, 6, 7, 1];
+    const input = { canvas: canvas, queue: [], wake: null, fields: { kind: kind_at, x: x_at, y: y_at } };
+    // The pointer events' buttons bit of each button number they report.
     const HELD_BITS = [1, 4, 2, 8, 16, 32];
     const push = (event) => {
         input.queue.push(event);
@@ -43,8 +53,7 @@ EM_JS(void, page_listen, (), {
         }
         const inside = (offset, size, pixels) => Math.min(pixels - 1, Math.max(0, Math.floor(offset * pixels / size)));
         push({
-            kind: 1,
-            button: BUTTONS[event.button] || 1,
+            kind: press_kind,
             x: inside(event.clientX - box.left, box.width, canvas.width),
             y: inside(event.clientY - box.top, box.height, canvas.height),
         });
@@ -60,7 +69,7 @@ EM_JS(void, page_listen, (), {
     };
     input.key = (event) => {
         if (event.key === "Escape" && !event.repeat) {
-            push({ kind: 2, button: 0, x: 0, y: 0 });
+            push({ kind: escape_kind, x: 0, y: 0 });
         }
     };
     canvas.addEventListener("pointerdown", input.down);
@@ -86,17 +95,11 @@ EM_JS(int, page_take_event, (PageEvent* into), {
         return 0;
     }
     const event = input.queue.shift();
-    const at = into >> 2;
-    HEAP32[at] = event.kind;
-    HEAP32[at + 1] = event.button;
-    HEAP32[at + 2] = event.x;
-    HEAP32[at + 3] = event.y;
+    // No destructuring here: emscripten 3.1.6's optimiser garbles it in a loop's head.
+    for (const field in input.fields) {
+        HEAP32[(into + input.fields[field]) >> 2] = event[field];
+    }
     return 1;
-});
-
-EM_JS(int, page_has_event, (), {
-    const input = Module["sdlInput"];
-    return input && input.queue.length > 0 ? 1 : 0;
 });
 
 // Resolves as soon as a listener queues an event; the game's stack is
@@ -118,13 +121,10 @@ void fill_event(const PageEvent& from, SDL_Event& event)
     event = {};
     if (from.kind == PAGE_ESCAPE) {
         event.key.type = SDL_KEYDOWN;
-        event.key.state = SDL_PRESSED;
         event.key.keysym.sym = SDLK_ESCAPE;
         return;
     }
     event.button.type = SDL_MOUSEBUTTONDOWN;
-    event.button.state = SDL_PRESSED;
-    event.button.button = static_cast<Uint8>(from.button);
     event.button.x = static_cast<Uint16>(from.x);
     event.button.y = static_cast<Uint16>(from.y);
 }
@@ -133,8 +133,8 @@ void fill_event(const PageEvent& from, SDL_Event& event)
 
 void start_events()
 {
-    stop_events();
-    page_listen();
+    page_listen(PAGE_PRESS, PAGE_ESCAPE, static_cast<int>(offsetof(PageEvent, kind)),
+                static_cast<int>(offsetof(PageEvent, x)), static_cast<int>(offsetof(PageEvent, y)));
     listening = true;
 }
 
@@ -154,12 +154,10 @@ int SDL_WaitEvent(SDL_Event* event)
         set_error("Video subsystem has not been initialized");
         return 0;
     }
-    // Without a record to fill, the event stays queued for the next call.
+    // The game always takes the event it waits for.
     if (event == nullptr) {
-        while (page_has_event() == 0) {
-            page_wait_for_event();
-        }
-        return 1;
+        set_error("SDL_WaitEvent: no event to fill; this build takes each event as it waits (event not NULL)");
+        return 0;
     }
     PageEvent taken = {};
     while (page_take_event(&taken) == 0) {

@@ -1,31 +1,29 @@
-// SDL_mixer over Web Audio: one AudioContext, sounds decoded by the browser (or by the page before the click), one cue at a time per channel.
+// SDL_mixer over Web Audio: one AudioContext, sounds decoded by the browser (or by the page before the click), each played once on a channel of its caller's choosing.
 #include "platform.hpp"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <emscripten.h>
 
-#include <climits>
-#include <cmath>
-#include <cstdio>
-#include <unistd.h>
+#include <string>
 #include <vector>
 
-namespace {
-
-// A chunk and the browser's decoded sound it stands for; the chunk comes
-// first, so the pointer handed out is the record's own.
-struct ChunkRecord {
-    Mix_Chunk chunk;
+// A chunk is the number of the browser's decoded sound it stands for.
+struct Mix_Chunk {
     int sound;
 };
 
-constexpr Uint8 FULL_VOLUME = 128;
-constexpr int BYTES_PER_SAMPLE = 2;
+namespace {
+
+// The device the game opens: the desktop mixer's rate, sample format,
+// channels and buffer, none of which a Web Audio context is asked for, so
+// this build opens the device with these alone.
+constexpr int OPEN_FREQUENCY = 44100;
+constexpr Uint16 OPEN_FORMAT = AUDIO_S16LSB;
+constexpr int OPEN_CHANNELS = 2;
+constexpr int OPEN_CHUNK_SIZE = 4096;
 
 bool audio_open = false;
-int opened_frequency = 0;
-int opened_channels = 0;
 
 // The page calls main after the player's first click, so the context may
 // start. Some browsers make it suspended all the same, or run it only a
@@ -56,7 +54,6 @@ EM_JS(void, page_close_audio, (), {
     }
     for (const source of audio.playing) {
         if (source) {
-            source.onended = null;
             source.stop();
         }
     }
@@ -75,7 +72,7 @@ EM_ASYNC_JS(int, page_decode_sound, (const char* path, int path_size, const Uint
     const read = HEAPU8.slice(bytes, bytes + size);
     const file = new TextDecoder().decode(HEAPU8.subarray(path, path + path_size));
     try {
-        const early = Module["decodedSound"] && file !== "" ? await Module["decodedSound"](file) : null;
+        const early = Module["decodedSound"] ? await Module["decodedSound"](file) : null;
         const decoded = early || await audio.context.decodeAudioData(read.buffer);
         audio.sounds.push(decoded);
         return audio.sounds.length - 1;
@@ -84,74 +81,20 @@ EM_ASYNC_JS(int, page_decode_sound, (const char* path, int path_size, const Uint
     }
 });
 
-// The path in the module's file system of the file a source reads, for the
-// page's hook above, and its length; 0 when it has none. SDL_RWFromFile's
-// sources hold their FILE, as SDL 1.2's own do, and the file system names
-// an open file under /proc/self/fd, as Linux does.
-struct SourcePath {
-    char text[PATH_MAX];
-    int length;
-};
-
-SourcePath source_path(SDL_RWops* src)
-{
-    SourcePath path{};
-    FILE* file = static_cast<FILE*>(src->hidden.stdio.fp);
-    if (file == nullptr) {
-        return path;
-    }
-    char link[32];
-    (void)std::snprintf(link, sizeof link, "/proc/self/fd/%d", fileno(file));
-    const ssize_t length = readlink(link, path.text, sizeof path.text);
-    path.length = length > 0 && static_cast<size_t>(length) < sizeof path.text ? static_cast<int>(length) : 0;
-    return path;
-}
-
-EM_JS(double, page_sound_seconds, (int sound), {
-    return Module["sdlAudio"].sounds[sound].duration;
-});
-
-// Starts a sound on a channel, or on the first free one for -1, stopping
-// whatever still sounds there. loops repeats it (-1 without end) and ticks, when
-// not negative, ends it after that many milliseconds. The channel used, or -1
-// when none is free.
-EM_JS(int, page_play_sound, (int channel, int sound, int loops, int ticks, int channels), {
+// Starts a sound once on a channel, stopping whatever was started there
+// before, as the desktop mixer halts a channel it plays on anew; stopping a
+// sound that has ended already does nothing.
+EM_JS(void, page_play_sound, (int channel, int sound), {
     const audio = Module["sdlAudio"];
-    if (channel < 0) {
-        channel = 0;
-        while (channel < channels && audio.playing[channel]) {
-            channel += 1;
-        }
-        if (channel === channels) {
-            return -1;
-        }
-    }
     const before = audio.playing[channel];
     if (before) {
-        before.onended = null;
         before.stop();
     }
     const source = audio.context.createBufferSource();
     source.buffer = audio.sounds[sound];
     source.connect(audio.context.destination);
-    source.onended = () => {
-        if (audio.playing[channel] === source) {
-            audio.playing[channel] = null;
-        }
-    };
-    let seconds = loops < 0 ? Infinity : source.buffer.duration * (loops + 1);
-    if (ticks >= 0) {
-        seconds = Math.min(seconds, ticks / 1000);
-    }
-    source.loop = loops !== 0;
     source.start();
-    if (source.loop || ticks >= 0) {
-        if (seconds !== Infinity) {
-            source.stop(audio.context.currentTime + seconds);
-        }
-    }
     audio.playing[channel] = source;
-    return channel;
 });
 
 }  // namespace
@@ -166,18 +109,25 @@ void stop_audio()
 
 extern "C" {
 
-int Mix_OpenAudio(int frequency, Uint16 /*format*/, int channels, int /*chunksize*/)
+int Mix_OpenAudio(int frequency, Uint16 format, int channels, int chunksize)
 {
+    if (frequency != OPEN_FREQUENCY || format != OPEN_FORMAT || channels != OPEN_CHANNELS ||
+        chunksize != OPEN_CHUNK_SIZE) {
+        set_error("Mix_OpenAudio: %d Hz, format 0x%x, %d channels, chunks of %d; this build opens %d Hz, "
+                  "AUDIO_S16LSB, %d channels, chunks of %d only",
+                  frequency, static_cast<unsigned>(format), channels, chunksize, OPEN_FREQUENCY, OPEN_CHANNELS,
+                  OPEN_CHUNK_SIZE);
+        return -1;
+    }
     if (audio_open) {
-        return 0;
+        set_error("Mix_OpenAudio: the audio device is open already; this build opens it once");
+        return -1;
     }
     if (page_open_audio() == 0) {
         set_error("Couldn't open an AudioContext");
         return -1;
     }
     audio_open = true;
-    opened_frequency = frequency;
-    opened_channels = channels;
     return 0;
 }
 
@@ -187,7 +137,8 @@ Mix_Chunk* Mix_LoadWAV_RW(SDL_RWops* src, int freesrc)
         set_error("Mix_LoadWAV_RW with NULL src");
         return nullptr;
     }
-    const SourcePath path = source_path(src);
+    // The source is gone once read; its path is what the page's hook knows.
+    const std::string path = src->path;
     std::vector<Uint8> bytes;
     const bool read = read_whole(src, freesrc != 0, bytes);
     if (!read) {
@@ -197,19 +148,12 @@ Mix_Chunk* Mix_LoadWAV_RW(SDL_RWops* src, int freesrc)
         set_error("Audio device hasn't been opened");
         return nullptr;
     }
-    const int sound = page_decode_sound(path.text, path.length, bytes.data(), static_cast<int>(bytes.size()));
+    const int sound = page_decode_sound(path.data(), static_cast<int>(path.size()), bytes.data(), static_cast<int>(bytes.size()));
     if (sound < 0) {
         set_error("Unrecognized audio format");
         return nullptr;
     }
-    const double frames = std::round(page_sound_seconds(sound) * opened_frequency);
-    ChunkRecord* record = new ChunkRecord{};
-    record->sound = sound;
-    record->chunk.allocated = 1;
-    record->chunk.abuf = nullptr;
-    record->chunk.alen = static_cast<Uint32>(frames) * static_cast<Uint32>(opened_channels * BYTES_PER_SAMPLE);
-    record->chunk.volume = FULL_VOLUME;
-    return &record->chunk;
+    return new Mix_Chunk{sound};
 }
 
 int Mix_PlayChannelTimed(int channel, Mix_Chunk* chunk, int loops, int ticks)
@@ -222,16 +166,22 @@ int Mix_PlayChannelTimed(int channel, Mix_Chunk* chunk, int loops, int ticks)
         set_error("Audio device hasn't been opened");
         return -1;
     }
-    if (channel >= MIX_CHANNELS) {
-        set_error("Invalid channel %d", channel);
+    // The game plays each cue once on the one channel it names.
+    if (channel < 0 || channel >= MIX_CHANNELS) {
+        set_error("Mix_PlayChannelTimed: channel %d; this build plays on a channel named, 0 to %d", channel,
+                  MIX_CHANNELS - 1);
         return -1;
     }
-    const int sound = reinterpret_cast<ChunkRecord*>(chunk)->sound;
-    const int used = page_play_sound(channel, sound, loops, ticks, MIX_CHANNELS);
-    if (used < 0) {
-        set_error("No free channels available");
+    if (loops != 0) {
+        set_error("Mix_PlayChannelTimed: loops %d; this build plays a sound once (loops 0)", loops);
+        return -1;
     }
-    return used;
+    if (ticks != -1) {
+        set_error("Mix_PlayChannelTimed: a limit of %d ms; this build plays a sound whole (ticks -1)", ticks);
+        return -1;
+    }
+    page_play_sound(channel, chunk->sound);
+    return channel;
 }
 
 }  // extern "C"

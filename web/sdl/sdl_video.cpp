@@ -28,10 +28,12 @@ struct Masks {
 };
 
 // 24-bit BMP rows are blue, green, red; a little-endian read of the three
-// bytes puts red on top.
+// bytes puts red on top. SDL_DisplayFormatAlpha's pictures add alpha above
+// them, and the screen is 16-bit.
 constexpr Masks BGR24 = {0x00ff0000u, 0x0000ff00u, 0x000000ffu, 0};
-constexpr Masks ARGB32 = {0x00ff0000u, 0x0000ff00u, 0x000000ffu, 0xff000000u};
+constexpr Masks ARGB32 = {BGR24.r, BGR24.g, BGR24.b, 0xff000000u};
 constexpr Masks RGB565 = {0xf800u, 0x07e0u, 0x001fu, 0};
+constexpr int SCREEN_BITS = 16;
 
 // Guards the size arithmetic against absurd headers, far beyond any picture
 // the game shows; a 32-bit row of this many pixels still fits SDL's 16-bit
@@ -106,7 +108,6 @@ void describe_format(SDL_PixelFormat& format, int bits, Masks masks)
     format.Gmask = masks.g;
     format.Bmask = masks.b;
     format.Amask = masks.a;
-    format.alpha = SDL_ALPHA_OPAQUE;
 }
 
 SDL_Surface* make_surface(int width, int height, int bits, Masks masks)
@@ -117,14 +118,12 @@ SDL_Surface* make_surface(int width, int height, int bits, Masks masks)
     const int pitch = (width * record->format.BytesPerPixel + 3) & ~3;
     record->pixels.assign(static_cast<size_t>(pitch) * static_cast<size_t>(height), 0);
     SDL_Surface& surface = record->surface;
-    surface.flags = SDL_SWSURFACE;
+    surface.flags = 0;
     surface.format = &record->format;
     surface.w = width;
     surface.h = height;
     surface.pitch = static_cast<Uint16>(pitch);
     surface.pixels = record->pixels.data();
-    surface.clip_rect = {0, 0, static_cast<Uint16>(width), static_cast<Uint16>(height)};
-    surface.refcount = 1;
     return &surface;
 }
 
@@ -157,17 +156,12 @@ void store_pixel(Uint8* at, int bytes, Uint32 value)
 }
 
 // A channel of fewer than eight bits widens by repeating its top bits, so
-// that full intensity stays full: 5-bit 31 becomes 255, not 248.
+// that full intensity stays full: 5-bit 31 becomes 255, not 248. Every
+// channel here has five bits or more, so its top bits fill what is missing.
 Uint8 widen(Uint32 pixel, Uint32 mask, int shift, int loss)
 {
     const Uint32 value = (pixel & mask) >> shift;
-    if (mask == 0 || loss == 0) {
-        return static_cast<Uint8>(value);
-    }
-    if (loss <= 4) {
-        return static_cast<Uint8>((value << loss) | (value >> (8 - 2 * loss)));
-    }
-    return static_cast<Uint8>(value * 255 / ((1u << (8 - loss)) - 1));
+    return static_cast<Uint8>((value << loss) | (value >> (8 - 2 * loss)));
 }
 
 Rgba unpack(const SDL_PixelFormat& format, Uint32 pixel)
@@ -192,40 +186,25 @@ Uint8 mix(Uint8 from, Uint8 onto, Uint8 alpha)
 }
 
 // What a blit does to one pixel: with SDL_SRCALPHA the source blends by its
-// own alpha channel, or by the surface's alpha when it has none, and the
+// own alpha channel (only surfaces with one take the flag here) and the
 // destination keeps its alpha; without it the source is copied as it is.
 Rgba blend(Rgba from, Rgba onto, const SDL_Surface& source)
 {
     if ((source.flags & SDL_SRCALPHA) == 0) {
         return from;
     }
-    const Uint8 alpha = source.format->Amask != 0 ? from.a : source.format->alpha;
-    if (alpha == SDL_ALPHA_OPAQUE) {
-        return {from.r, from.g, from.b, onto.a};
-    }
-    return {mix(from.r, onto.r, alpha), mix(from.g, onto.g, alpha), mix(from.b, onto.b, alpha), onto.a};
+    return {mix(from.r, onto.r, from.a), mix(from.g, onto.g, from.a), mix(from.b, onto.b, from.a), onto.a};
 }
 
-bool same_format(const SDL_PixelFormat& a, const SDL_PixelFormat& b)
-{
-    return a.BitsPerPixel == b.BitsPerPixel && a.Rmask == b.Rmask && a.Gmask == b.Gmask && a.Bmask == b.Bmask &&
-           a.Amask == b.Amask;
-}
-
-// Copies a clipped rectangle; both rectangles are the same size and lie
-// inside their surfaces.
+// Copies a clipped rectangle, converting each pixel to the destination's
+// format; both rectangles are the same size and lie inside their surfaces.
 void blit_rect(SDL_Surface* src, const SDL_Rect& from, SDL_Surface* dst, const SDL_Rect& to)
 {
     const int src_bytes = src->format->BytesPerPixel;
     const int dst_bytes = dst->format->BytesPerPixel;
-    const bool plain_copy = (src->flags & SDL_SRCALPHA) == 0 && same_format(*src->format, *dst->format);
     for (int row = 0; row < from.h; row += 1) {
         const Uint8* in = pixel_at(src, from.x, from.y + row);
         Uint8* out = pixel_at(dst, to.x, to.y + row);
-        if (plain_copy) {
-            std::memmove(out, in, static_cast<size_t>(from.w) * static_cast<size_t>(src_bytes));
-            continue;
-        }
         for (int col = 0; col < from.w; col += 1, in += src_bytes, out += dst_bytes) {
             const Rgba source = unpack(*src->format, load_pixel(in, src_bytes));
             const Rgba target = unpack(*dst->format, load_pixel(out, dst_bytes));
@@ -234,30 +213,30 @@ void blit_rect(SDL_Surface* src, const SDL_Rect& from, SDL_Surface* dst, const S
     }
 }
 
-// The overlap of two rectangles, in ints so that no edge wraps; false when
-// they do not overlap.
-bool intersect(int& x, int& y, int& w, int& h, const SDL_Rect& clip)
-{
-    const int left = std::max(x, static_cast<int>(clip.x));
-    const int top = std::max(y, static_cast<int>(clip.y));
-    const int right = std::min(x + w, clip.x + static_cast<int>(clip.w));
-    const int bottom = std::min(y + h, clip.y + static_cast<int>(clip.h));
-    x = left;
-    y = top;
-    w = std::max(0, right - left);
-    h = std::max(0, bottom - top);
-    return w > 0 && h > 0;
-}
-
 SDL_Rect rect_of(int x, int y, int w, int h)
 {
     return {static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(w), static_cast<Uint16>(h)};
 }
 
-// A call's rectangle, or the whole surface where it gives none, as SDL reads a NULL one.
-SDL_Rect rect_or_whole(const SDL_Rect* given, const SDL_Surface* surface)
+// The part of a fill or a blit that lands on the surface: a w by h rectangle
+// at (x, y) clipped to the surface's bounds, as SDL clips to a clip rectangle
+// the whole surface wide, with its width and height 0 when nothing does.
+// skip_x and skip_y are how far into the rectangle the kept part starts,
+// which for a blit is where in the source it starts. In ints, so that no
+// edge wraps.
+struct Clipped {
+    SDL_Rect kept;
+    int skip_x;
+    int skip_y;
+};
+
+Clipped clip(const SDL_Surface& surface, int x, int y, int w, int h)
 {
-    return given != nullptr ? *given : rect_of(0, 0, surface->w, surface->h);
+    const int left = std::max(x, 0);
+    const int top = std::max(y, 0);
+    const int right = std::min(x + w, surface.w);
+    const int bottom = std::min(y + h, surface.h);
+    return {rect_of(left, top, std::max(0, right - left), std::max(0, bottom - top)), left - x, top - y};
 }
 
 Uint32 read_le(const std::vector<Uint8>& bytes, size_t at, int size)
@@ -269,8 +248,8 @@ Uint32 read_le(const std::vector<Uint8>& bytes, size_t at, int size)
 struct BmpHeader {
     Uint32 data_offset;
     Uint32 header_size;
-    Sint32 width;
-    Sint32 height;
+    int32_t width;
+    int32_t height;
     Uint16 bits;
     Uint32 compression;
 };
@@ -283,14 +262,14 @@ BmpHeader read_bmp_header(const std::vector<Uint8>& bytes)
 {
     return {read_le(bytes, 10, 4),
             read_le(bytes, 14, 4),
-            static_cast<Sint32>(read_le(bytes, 18, 4)),
-            static_cast<Sint32>(read_le(bytes, 22, 4)),
+            static_cast<int32_t>(read_le(bytes, 18, 4)),
+            static_cast<int32_t>(read_le(bytes, 22, 4)),
             static_cast<Uint16>(read_le(bytes, 28, 2)),
             read_le(bytes, 30, 4)};
 }
 
 // Whether the header describes a picture this loader reads: uncompressed
-// 24-bit, stored bottom-up (a positive height) or top-down (a negative one).
+// 24-bit, stored bottom-up (a positive height), as the game's pictures are.
 // Sets the error and gives false otherwise.
 bool check_bmp(const std::vector<Uint8>& bytes, const BmpHeader& header)
 {
@@ -306,13 +285,16 @@ bool check_bmp(const std::vector<Uint8>& bytes, const BmpHeader& header)
         set_error("%u-bit BMP files not supported", static_cast<unsigned>(header.bits));
         return false;
     }
-    const int64_t height = header.height < 0 ? -static_cast<int64_t>(header.height) : header.height;
-    if (header.width <= 0 || height == 0 || header.width > MAX_SIDE || height > MAX_SIDE) {
-        set_error("BMP file of unusable size %dx%lld", static_cast<int>(header.width), static_cast<long long>(height));
+    if (header.height < 0) {
+        set_error("Top-down BMP files not supported");
+        return false;
+    }
+    if (header.width <= 0 || header.height == 0 || header.width > MAX_SIDE || header.height > MAX_SIDE) {
+        set_error("BMP file of unusable size %dx%d", static_cast<int>(header.width), static_cast<int>(header.height));
         return false;
     }
     const int64_t stride = (static_cast<int64_t>(header.width) * 3 + 3) & ~int64_t{3};
-    if (static_cast<int64_t>(header.data_offset) + stride * height > static_cast<int64_t>(bytes.size())) {
+    if (static_cast<int64_t>(header.data_offset) + stride * header.height > static_cast<int64_t>(bytes.size())) {
         set_error("Error reading from datastream");
         return false;
     }
@@ -333,13 +315,12 @@ SDL_Surface* decode_bmp(const std::vector<Uint8>& bytes)
     if (!check_bmp(bytes, header)) {
         return nullptr;
     }
-    const bool bottom_up = header.height > 0;
     const int width = header.width;
-    const int height = bottom_up ? header.height : -header.height;
+    const int height = header.height;
     const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
     SDL_Surface* surface = make_surface(width, height, 24, BGR24);
     for (int y = 0; y < height; y += 1) {
-        const size_t stored_row = static_cast<size_t>(bottom_up ? height - 1 - y : y);
+        const size_t stored_row = static_cast<size_t>(height - 1 - y);
         std::memcpy(pixel_at(surface, 0, y), bytes.data() + header.data_offset + stored_row * stride,
                     static_cast<size_t>(width) * 3);
     }
@@ -347,11 +328,6 @@ SDL_Surface* decode_bmp(const std::vector<Uint8>& bytes)
 }
 
 }  // namespace
-
-SDL_Surface* current_screen()
-{
-    return screen;
-}
 
 void stop_video()
 {
@@ -365,35 +341,38 @@ void stop_video()
 
 extern "C" {
 
-SDL_Surface* SDL_SetVideoMode(int width, int height, int bpp, Uint32 /*flags*/)
+SDL_Surface* SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags)
 {
-    const int bits = bpp == 0 ? 16 : bpp;
-    if (bits != 16 && bits != 32) {
-        set_error("Unsupported video mode depth: %d bits", bpp);
+    if (bpp != SCREEN_BITS) {
+        set_error("SDL_SetVideoMode: %d bits per pixel; this build makes a %d-bit screen only", bpp, SCREEN_BITS);
+        return nullptr;
+    }
+    if (flags != 0) {
+        set_error("SDL_SetVideoMode: flags 0x%x; this build makes a plain software screen only (flags 0)",
+                  static_cast<unsigned>(flags));
         return nullptr;
     }
     if (width <= 0 || height <= 0 || width > MAX_SIDE || height > MAX_SIDE) {
         set_error("Unsupported video mode size: %dx%d", width, height);
         return nullptr;
     }
-    stop_video();
+    if (screen != nullptr) {
+        set_error("SDL_SetVideoMode: the video mode is set already; this build sets it once");
+        return nullptr;
+    }
     if (page_open_canvas(width, height) == 0) {
         set_error("Couldn't get a 2D context of the page's canvas");
         return nullptr;
     }
     start_events();
     // A new screen is black, as the desktop's is.
-    screen = make_surface(width, height, bits, bits == 16 ? RGB565 : Masks{0x00ff0000u, 0x0000ff00u, 0x000000ffu, 0});
+    screen = make_surface(width, height, SCREEN_BITS, RGB565);
     shown.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
     return screen;
 }
 
 SDL_Surface* SDL_LoadBMP_RW(SDL_RWops* src, int freesrc)
 {
-    // A source that could not be opened keeps the open's own reason.
-    if (src == nullptr) {
-        return nullptr;
-    }
     std::vector<Uint8> bytes;
     if (!read_whole(src, freesrc != 0, bytes)) {
         return nullptr;
@@ -411,40 +390,54 @@ SDL_Surface* SDL_DisplayFormatAlpha(SDL_Surface* surface)
         set_error("SDL_DisplayFormatAlpha: passed a NULL surface");
         return nullptr;
     }
+    // The game converts its pictures as loaded; one that blends already
+    // would have its alpha copied, which nothing here does.
+    if ((surface->flags & SDL_SRCALPHA) != 0) {
+        set_error("SDL_DisplayFormatAlpha: the surface blends already (SDL_SRCALPHA); this build converts loaded pictures only");
+        return nullptr;
+    }
     SDL_Surface* converted = make_surface(surface->w, surface->h, 32, ARGB32);
-    SDL_Rect whole = rect_of(0, 0, surface->w, surface->h);
-    // The copy keeps the source's alpha, or makes it opaque where it has none.
-    const Uint32 flags = surface->flags;
-    surface->flags &= ~SDL_SRCALPHA;
+    const SDL_Rect whole = rect_of(0, 0, surface->w, surface->h);
+    // The copy is opaque: the source has no alpha of its own.
     blit_rect(surface, whole, converted, whole);
-    surface->flags = flags;
     converted->flags |= SDL_SRCALPHA;
     return converted;
 }
 
 void SDL_FreeSurface(SDL_Surface* surface)
 {
-    // The screen belongs to SDL_SetVideoMode and goes with SDL_Quit.
-    if (surface == nullptr || surface == screen) {
+    if (surface == nullptr) {
+        set_error("SDL_FreeSurface: passed a NULL surface");
         return;
     }
-    surface->refcount -= 1;
-    if (surface->refcount <= 0) {
-        free_surface(surface);
+    if (surface == screen) {
+        set_error("SDL_FreeSurface: the screen belongs to SDL_SetVideoMode and goes with SDL_Quit");
+        return;
     }
+    free_surface(surface);
 }
 
-int SDL_SetAlpha(SDL_Surface* surface, Uint32 flag, Uint8 alpha)
+int SDL_SetAlpha(SDL_Surface* surface, Uint32 flag, Uint8 /*alpha*/)
 {
     if (surface == nullptr) {
         set_error("SDL_SetAlpha: passed a NULL surface");
         return -1;
     }
+    if ((flag & ~(SDL_SRCALPHA | SDL_RLEACCEL)) != 0) {
+        set_error("SDL_SetAlpha: flags 0x%x; this build takes SDL_SRCALPHA and SDL_RLEACCEL only",
+                  static_cast<unsigned>(flag));
+        return -1;
+    }
+    // On a surface with an alpha channel SDL ignores the surface's alpha, as
+    // here; blending a surface without one by it is not done here.
+    if (surface->format->Amask == 0 && (flag & SDL_SRCALPHA) != 0) {
+        set_error("SDL_SetAlpha: the surface has no alpha channel; this build blends only pictures from SDL_DisplayFormatAlpha");
+        return -1;
+    }
     // Run-length encoding only speeds SDL's blits up; these draw the same
     // without it, so the flag is kept and nothing else changes.
     surface->flags &= ~(SDL_SRCALPHA | SDL_RLEACCEL);
-    surface->flags |= flag & (SDL_SRCALPHA | SDL_RLEACCEL);
-    surface->format->alpha = (flag & SDL_SRCALPHA) != 0 ? alpha : Uint8{SDL_ALPHA_OPAQUE};
+    surface->flags |= flag;
     return 0;
 }
 
@@ -459,23 +452,17 @@ int SDL_FillRect(SDL_Surface* dst, SDL_Rect* dstrect, Uint32 color)
         set_error("SDL_FillRect: passed a NULL surface");
         return -1;
     }
-    const SDL_Rect asked = rect_or_whole(dstrect, dst);
-    int x = asked.x;
-    int y = asked.y;
-    int w = asked.w;
-    int h = asked.h;
+    if (dstrect == nullptr) {
+        set_error("SDL_FillRect: no rectangle; this build fills a given rectangle only");
+        return -1;
+    }
     // As SDL does, the rectangle given is clipped in place to what was filled.
-    const bool any = intersect(x, y, w, h, dst->clip_rect);
-    if (dstrect != nullptr) {
-        *dstrect = rect_of(x, y, w, h);
-    }
-    if (!any) {
-        return 0;
-    }
+    const Clipped filled = clip(*dst, dstrect->x, dstrect->y, dstrect->w, dstrect->h);
+    *dstrect = filled.kept;
     const int bytes = dst->format->BytesPerPixel;
-    for (int row = y; row < y + h; row += 1) {
-        Uint8* out = pixel_at(dst, x, row);
-        for (int col = 0; col < w; col += 1, out += bytes) {
+    for (int row = filled.kept.y; row < filled.kept.y + filled.kept.h; row += 1) {
+        Uint8* out = pixel_at(dst, filled.kept.x, row);
+        for (int col = 0; col < filled.kept.w; col += 1, out += bytes) {
             store_pixel(out, bytes, color);
         }
     }
@@ -488,32 +475,19 @@ int SDL_UpperBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rec
         set_error("SDL_UpperBlit: passed a NULL surface");
         return -1;
     }
-    // The part of the source asked for, clipped to the source itself.
-    const SDL_Rect asked = rect_or_whole(srcrect, src);
-    int sx = asked.x;
-    int sy = asked.y;
-    int w = asked.w;
-    int h = asked.h;
-    int dx = dstrect != nullptr ? dstrect->x : 0;
-    int dy = dstrect != nullptr ? dstrect->y : 0;
-    const int from_x = sx;
-    const int from_y = sy;
-    intersect(sx, sy, w, h, rect_of(0, 0, src->w, src->h));
-    dx += sx - from_x;
-    dy += sy - from_y;
-    // Then the destination's clipping, moving the source along with it.
-    const int to_x = dx;
-    const int to_y = dy;
-    const bool any = w > 0 && h > 0 && intersect(dx, dy, w, h, dst->clip_rect);
-    sx += dx - to_x;
-    sy += dy - to_y;
+    if (srcrect != nullptr) {
+        set_error("SDL_UpperBlit: a source rectangle; this build blits whole surfaces only (srcrect NULL)");
+        return -1;
+    }
+    if (dstrect == nullptr) {
+        set_error("SDL_UpperBlit: no destination rectangle; this build blits to a given point only");
+        return -1;
+    }
+    // The whole source at the point asked for, clipped to the destination;
     // SDL reports the rectangle it drew in dstrect.
-    if (dstrect != nullptr) {
-        *dstrect = rect_of(dx, dy, any ? w : 0, any ? h : 0);
-    }
-    if (any) {
-        blit_rect(src, rect_of(sx, sy, w, h), dst, rect_of(dx, dy, w, h));
-    }
+    const Clipped drawn = clip(*dst, dstrect->x, dstrect->y, src->w, src->h);
+    *dstrect = drawn.kept;
+    blit_rect(src, rect_of(drawn.skip_x, drawn.skip_y, drawn.kept.w, drawn.kept.h), dst, drawn.kept);
     return 0;
 }
 

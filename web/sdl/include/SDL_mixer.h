@@ -1,4 +1,4 @@
-/* The SDL_mixer 1.2 interface of the web build: opening the audio device, loading a sound and playing it on a channel, over Web Audio. */
+/* The SDL_mixer 1.2 interface of the web build: opening the audio device, loading a sound and playing it once on a channel, over Web Audio. */
 #ifndef NOUGHTS_WEB_SDL_MIXER_H
 #define NOUGHTS_WEB_SDL_MIXER_H
 
@@ -11,18 +11,12 @@ extern "C" {
 /* Channels there are to play on, as the desktop mixer has by default. */
 #define MIX_CHANNELS 8
 
-/* The decoded sound stays with the browser, so abuf is NULL and alen is the
-   length it would have at the opened format. */
-typedef struct Mix_Chunk {
-    int allocated;
-    Uint8* abuf;
-    Uint32 alen;
-    Uint8 volume;
-} Mix_Chunk;
+/* The decoded sound stays with the browser; a program only hands the chunk
+   back to be played. */
+typedef struct Mix_Chunk Mix_Chunk;
 
 int Mix_OpenAudio(int frequency, Uint16 format, int channels, int chunksize);
 Mix_Chunk* Mix_LoadWAV_RW(SDL_RWops* src, int freesrc);
-#define Mix_LoadWAV(file) Mix_LoadWAV_RW(SDL_RWFromFile((file), "rb"), 1)
 int Mix_PlayChannelTimed(int channel, Mix_Chunk* chunk, int loops, int ticks);
 #define Mix_PlayChannel(channel, chunk, loops) Mix_PlayChannelTimed((channel), (chunk), (loops), -1)
 
