@@ -25,7 +25,7 @@ self.addEventListener("install", (event) => {
   );
 });
 
-// The page says when it has every file it needs in memory (index.html); a
+// The page says when it has every file it needs in memory (offline.js); a
 // new build's worker waits until then, so no page ever runs on a mix of two
 // builds' files.
 self.addEventListener("message", (event) => {
