@@ -30,7 +30,7 @@ describe("puppeteer-core's internals", () => {
         const game = await openPage(firefox, server.url);
         const connection = PUPPETEER_INTERNALS.bidiConnection(firefox.browser);
         const context = PUPPETEER_INTERNALS.browsingContextId(game.page);
-        const { contexts } = await connection.send("browsingContext.getTree", { maxDepth: 0 });
+        const { result: { contexts } } = await connection.send("browsingContext.getTree", { maxDepth: 0 });
         const ours = contexts.find((each) => each.context === context);
         assert.ok(ours, `no top-level context ${context} among ${JSON.stringify(contexts.map((each) => each.context))}`);
         assert.equal(ours.url, server.url);

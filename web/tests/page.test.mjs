@@ -232,14 +232,25 @@ forEachEngine("the page", (run) => {
           assert.equal(shown.rendering, "pixelated");
         });
       }
-      // The clicks still land on the right pixels at an odd scale.
-      assert.equal(await game.setViewport({ width: 1300, height: 1000, deviceScaleFactor: 1 }), null);
-      await waitFor(async () => (await game.evaluate(`document.getElementById("screen").getBoundingClientRect().width`)) === WIDTH * 4,
-        { what: "scale 4 in a 1300x1000 window" });
-      await game.click(...TWO_PLAYERS);
-      await waitForScreen(game, newGameScreen(false), "a two-player game");
-      await game.click(239, 239);
-      await waitForScreen(game, newGameScreen(false).mark("x", 2, 2).status("turn_o"), "a cross in the last cell");
+      // The clicks still land on the right pixels at an even scale and at
+      // one of 2.5 CSS pixels a game pixel (5 device pixels at a ratio of 2),
+      // on a cell's outermost pixel: the last cell's last, the first's first.
+      const clicks = [
+        [1300, 1000, 1, 4, [239, 239], [2, 2]],
+        [800, 600, 2, 5, [0, 0], [0, 0]],
+        [800, 600, 2, 5, [239, 239], [2, 2]],
+      ];
+      for (const [width, height, ratio, scale, point, cell] of clicks) {
+        await part(t, `a click on pixel ${point} at ${width}x${height}, ratio ${ratio}`, ratio !== 1 ? run.engine.lacks.pixelRatio : undefined, async () => {
+          assert.equal(await game.setViewport({ width, height, deviceScaleFactor: ratio }), null);
+          await waitFor(async () => Math.abs((await game.evaluate(`document.getElementById("screen").getBoundingClientRect().width * devicePixelRatio`)) - WIDTH * scale) < 0.01,
+            { what: `scale ${scale} in a ${width}x${height} window at ratio ${ratio}` });
+          await game.click(...TWO_PLAYERS);
+          await waitForScreen(game, newGameScreen(false), "a two-player game");
+          await game.click(...point);
+          await waitForScreen(game, newGameScreen(false).mark("x", ...cell).status("turn_o"), `a cross in cell ${cell}`);
+        });
+      }
     } finally {
       await game.close();
     }
@@ -481,7 +492,9 @@ forEachEngine("the page", (run) => {
   });
 
   test("plays a finger's tap and a pen's touch as clicks, each once, at the scale shown", async (t) => {
-    const game = await openPage(run.browser, run.server.url, { viewport: { width: 800, height: 600, hasTouch: true } });
+    // At a pixel ratio of 2 where the engine can have one: 2.5 CSS pixels a game pixel.
+    const ratio = run.engine.lacks.pixelRatio ? 1 : 2;
+    const game = await openPage(run.browser, run.server.url, { viewport: { width: 800, height: 600, deviceScaleFactor: ratio, hasTouch: true } });
     try {
       await startGame(game);
       await game.evaluate(`(() => {
