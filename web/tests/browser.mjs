@@ -226,6 +226,9 @@ function makeGame(driven) {
     // A real mouse click on a pixel of the game's screen, at whatever scale
     // the page shows it.
     async click(x, y, button = "left") {
+      if (button !== "left" && driven.engine.lacks.otherButtons) {
+        throw new Error(`${driven.engine.name} cannot click with the ${button} button: ${driven.engine.lacks.otherButtons}`);
+      }
       await driven.mouseClick(...(await pagePoint(x, y)), button);
     },
     // The same pixel touched by a finger (a tap; on Chromium the page needs

@@ -16,6 +16,10 @@ export const ENGINE_GAPS = [
   ["webkit", "pixelRatio", "WebDriver classic cannot set the device pixel ratio"],
   ["webkit", "finger", "WebKitGTK's WebDriver delivers touch actions as mouse pointer events"],
   ["webkit", "pen", "WebKitGTK's WebDriver pen loses its pointerup once the page cancels its pointerdown, as the game does, and later pen presses then never reach the page"],
+  // Seen as events in the page: after a right click, WebKit reports no
+  // pointerup and keeps that button held, so each later press comes twice,
+  // as a chord's moves.
+  ["webkit", "otherButtons", "WebKitGTK's WebDriver never lets go of a right or middle button, and every press after one comes twice, as moves of a chord"],
   ["webkit", "failedRequests", "WebDriver classic reports no requests; the tests see only the answers their own server gave"],
   ["webkit", "installability", "WebDriver classic has no installability check"],
   ["webkit", "hostMapping", "WebDriver classic has no way to map a host name"],

@@ -351,7 +351,9 @@ forEachEngine("the page", (run) => {
         await game.click(...TWO_PLAYERS);
         let expected = newGameScreen(false);
         await waitForScreen(game, expected, "a two-player game");
-        for (const [index, [row, col, button = "left"]] of moves.slice(0, -1).entries()) {
+        for (const [index, [row, col, asked = "left"]] of moves.slice(0, -1).entries()) {
+          // Where the engine's driver cannot let go of another button (gaps.mjs), the left one.
+          const button = run.engine.lacks.otherButtons ? "left" : asked;
           const mark = index % 2 === 0 ? "x" : "o";
           await game.click(...cellPoint(row, col), button);
           expected = expected.clone().mark(mark, row, col).status(mark === "x" ? "turn_o" : "turn_x");
