@@ -558,7 +558,7 @@ export function nextFrames(game, count = 2) {
 const COUNT_EVENTS = `(() => {
   if (!window.testsEvents) {
     const counts = window.testsEvents = {};
-    for (const type of ["click", "keyup"]) {
+    for (const type of ["click", "pointerup", "keyup"]) {
       addEventListener(type, () => { counts[type] = (counts[type] ?? 0) + 1; }, true);
     }
   }
@@ -566,8 +566,9 @@ const COUNT_EVENTS = `(() => {
 })()`;
 
 // Does act (presses, clicks or keys), then waits until the page has had all
-// of it, the last event of each (a click ends a press of any pointer, a
-// keyup a key) counted by the page, and has drawn two frames more. A game
+// of it, the last event of each (a click ends a mouse's press, a pointerup
+// any pointer's, a keyup a key) counted by the page, and has drawn two
+// frames more. A game
 // answers an event within the task that brings it (its wait resumes on a
 // promise, at the next microtask), so whatever it makes of the input is on
 // its canvas by then: what a test sees next is all the input did.

@@ -519,7 +519,8 @@ forEachEngine("the page", (run) => {
         await part(t, `by a ${pointer}`, run.engine.lacks[pointer], async () => {
           for (const [point, expected, presents] of presses) {
             const before = (await game.status()).presents;
-            await settled(game, () => game.touch(...point, pointer));
+            // Firefox fires no click after a tap whose pointerdown the game cancelled.
+            await settled(game, () => game.touch(...point, pointer), { type: "pointerup" });
             await waitForScreen(game, expected, `a ${pointer} at ${point}`);
             assert.equal((await game.status()).presents, before + presents, `presents after a ${pointer} at ${point}`);
           }
