@@ -255,9 +255,8 @@ describe("the installable page in Chromium", () => {
 
       // Only a page of the browser's own profile can be installed: Chromium
       // answers "in-incognito" for the tests' other contexts.
-      // Chromium reads the manifest after the page's load, and its check
-      // asked before then finds nothing against it: the check waits until
-      // Chromium has the manifest (Page.getAppManifest waits for it).
+      // Each check is asked once Chromium has read the manifest
+      // (Page.getAppManifest waits for it), as Chromium read it.
       const cdp = await page.createCDPSession();
       const manifestRead = async () => {
         const read = await cdp.send("Page.getAppManifest");
@@ -266,9 +265,25 @@ describe("the installable page in Chromium", () => {
       };
       await manifestRead();
       assert.deepEqual((await cdp.send("Page.getInstallabilityErrors")).installabilityErrors, []);
-      // The same check sees a page whose icons cannot be had.
-      rmSync(path.join(folder, "icon-192.png"));
-      rmSync(path.join(folder, "icon-512.png"));
+      // The same check sees a page whose icons cannot be had. The page's
+      // worker keeps them too, as published files, and the page it controls
+      // gets them from its cache: so once the worker holds its set, the
+      // icons go from there as from the host. (Without this the check found
+      // the icons now and then on a loaded machine, whenever the worker had
+      // taken the page over before the reload.)
+      await waitFor(() => page.evaluate(() => navigator.serviceWorker.controller !== null),
+        { timeout: 15000, what: "the worker to control the page" });
+      const icons = ["icon-192.png", "icon-512.png"];
+      for (const icon of icons) rmSync(path.join(folder, icon));
+      const left = await page.evaluate(async (files) => {
+        const names = await caches.keys();
+        for (const name of names) {
+          const cache = await caches.open(name);
+          for (const file of files) await cache.delete(file);
+        }
+        return names.length;
+      }, icons);
+      assert.equal(left, 1, "the worker's caches");
       await page.reload({ waitUntil: "load" });
       await manifestRead();
       const errors = (await cdp.send("Page.getInstallabilityErrors")).installabilityErrors.map((e) => e.errorId);
