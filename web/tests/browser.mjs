@@ -7,18 +7,19 @@ import puppeteer from "puppeteer-core";
 
 import { serve } from "../tools/serve.mjs";
 import { HEIGHT, ROOT, WIDTH } from "./pictures.mjs";
+import { gapsOf } from "./gaps.mjs";
 import { keyActions, launchWebKit, pressActions } from "./webdriver.mjs";
 
 export const PAGE_FOLDER = path.join(ROOT, "build", "web");
 
 // What each engine is driven with, and what its driver cannot do for the
-// tests, with the reason the tests show when they leave that out.
+// tests (from the table in gaps.mjs), by what the tests would need.
 export const ENGINES = {
   chromium: {
     id: "chromium",
     name: "Chromium",
     executable: "/usr/bin/chromium",
-    lacks: {},
+    lacks: gapsOf("chromium"),
     // Whether the engine writes a console error of its own for an HTTP
     // error answer to the page's requests.
     logsFailedLoads: true,
@@ -27,22 +28,13 @@ export const ENGINES = {
     id: "firefox",
     name: "Firefox",
     executable: "/usr/bin/firefox-esr",
-    lacks: {
-      pen: "Firefox's WebDriver BiDi has no pen input (input.performActions: Unimplemented pointerMove for pointerType pen)",
-    },
+    lacks: gapsOf("firefox"),
     logsFailedLoads: false,
   },
   webkit: {
     id: "webkit",
     name: "WebKit",
-    lacks: {
-      scriptBeforePage: "WebDriver classic cannot run a script before the page's own; the tests' scripts start once the page has loaded",
-      consoleFromStart: "WebDriver classic reports no console messages; the tests' own record of them starts once the page has loaded",
-      pixelRatio: "WebDriver classic cannot set the device pixel ratio",
-      finger: "WebKitGTK's WebDriver delivers touch actions as mouse pointer events",
-      pen: "WebKitGTK's WebDriver pen loses its pointerup once the page cancels its pointerdown, as the game does, and later pen presses then never reach the page",
-      failedRequests: "WebDriver classic reports no requests; the tests see only the answers their own server gave",
-    },
+    lacks: gapsOf("webkit"),
     // Not known: the tests see its console only once the page has loaded.
     logsFailedLoads: null,
   },
@@ -176,7 +168,8 @@ export function forEachEngine(title, body) {
   }
 }
 
-export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// The one pause of the tests: the interval at which waitFor looks again.
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Polls until check gives something other than undefined, false or null.
 export async function waitFor(check, { timeout = 5000, every = 25, what = "the condition" } = {}) {
@@ -233,6 +226,9 @@ function makeGame(driven) {
     // A real mouse click on a pixel of the game's screen, at whatever scale
     // the page shows it.
     async click(x, y, button = "left") {
+      if (button !== "left" && driven.engine.lacks.otherButtons) {
+        throw new Error(`${driven.engine.name} cannot click with the ${button} button: ${driven.engine.lacks.otherButtons}`);
+      }
       await driven.mouseClick(...(await pagePoint(x, y)), button);
     },
     // The same pixel touched by a finger (a tap; on Chromium the page needs
@@ -271,6 +267,32 @@ function recordAnswer(log, status, url) {
   }
 }
 
+// puppeteer-core's own evaluate gives the page a user activation over WebDriver
+// BiDi, and it has no documented way to send a BiDi command of one's own, so
+// the tests reach into it here, and only here: the browser's BiDi connection
+// and the id of a page's top-level browsing context, as puppeteer-core
+// 24.43.1 keeps them (the lockfile pins it). tests/driver.test.mjs fails by
+// these names when an upgrade moves them.
+export const PUPPETEER_INTERNALS = {
+  version: "24.43.1",
+  bidiConnection(browser) {
+    const connection = browser.connection;
+    if (typeof connection?.send !== "function") {
+      throw new Error(`puppeteer-core's internal browser.connection.send is gone (it was there in ${PUPPETEER_INTERNALS.version}); ` +
+        "the tests' reads of the page over WebDriver BiDi need it");
+    }
+    return connection;
+  },
+  browsingContextId(page) {
+    const id = page.mainFrame()._id;
+    if (typeof id !== "string" || id === "") {
+      throw new Error(`puppeteer-core's internal page.mainFrame()._id is ${JSON.stringify(id)}, not the browsing context's id ` +
+        `(as in ${PUPPETEER_INTERNALS.version}); the tests' reads of the page over WebDriver BiDi need it`);
+    }
+    return id;
+  },
+};
+
 // Chromium and Firefox through puppeteer. The tests read the page without a
 // user gesture: a read with one would unlock the page's sound by itself, and
 // puppeteer's own evaluate gives one over BiDi.
@@ -302,10 +324,12 @@ async function openPuppeteerPage(launched, url, { viewport, beforeLoad, initScri
       return result.value;
     };
   } else {
+    const connection = PUPPETEER_INTERNALS.bidiConnection(browser);
+    const context = PUPPETEER_INTERNALS.browsingContextId(page);
     evaluate = async (expression) => {
-      const answer = await browser.connection.send("script.evaluate", {
+      const answer = await connection.send("script.evaluate", {
         expression: asJson(expression),
-        target: { context: page.mainFrame()._id },
+        target: { context },
         awaitPromise: true,
         resultOwnership: "none",
         userActivation: false,
@@ -407,20 +431,32 @@ async function openWebDriverPage(launched, url, { viewport, beforeLoad, initScri
     if (deviceScaleFactor !== 1) {
       return engine.lacks.pixelRatio;
     }
-    // The window's new size reaches the page a moment later, and now and
-    // then the toolbar settles only after a first resize, so a few rounds
-    // are allowed, each waiting a little for the page to see its size.
+    // The window's new size reaches the page a moment later, as a resize
+    // event, and now and then the toolbar settles only after a first resize,
+    // so a few rounds are allowed, each until the page has the size asked
+    // for or its resizes have stopped for a few frames.
     let inner = null;
     for (let attempt = 0; attempt < 5; attempt += 1) {
       const outer = await session.send("GET", "/window/rect");
       const extra = inner ? [outer.width - inner[0], outer.height - inner[1]] : [0, 0];
       await session.send("POST", "/window/rect", { width: width + extra[0], height: height + extra[1] });
-      for (let look = 0; look < 10; look += 1) {
-        inner = await evaluate("[innerWidth, innerHeight]");
-        if (inner[0] === width && inner[1] === height) {
-          return null;
-        }
-        await sleep(50);
+      inner = await evaluate(`new Promise((resolve) => {
+        let quiet = 0;
+        const look = () => {
+          if ((innerWidth === ${width} && innerHeight === ${height}) || quiet >= 10) {
+            removeEventListener("resize", resized);
+            resolve([innerWidth, innerHeight]);
+            return;
+          }
+          quiet += 1;
+          requestAnimationFrame(look);
+        };
+        const resized = () => { quiet = 0; };
+        addEventListener("resize", resized);
+        look();
+      })`);
+      if (inner[0] === width && inner[1] === height) {
+        return null;
       }
     }
     return `WebKit's window would not show the page at ${width}x${height}; it shows ${inner[0]}x${inner[1]}`;
@@ -507,3 +543,39 @@ export const AUDIO_SPY = `(() => {
     return stop.apply(this, args);
   };
 })();`;
+
+// Waits inside the page for the given number of frames to be drawn.
+export function nextFrames(game, count = 2) {
+  return game.evaluate(`new Promise((resolve) => {
+    let left = ${count};
+    const step = () => (--left <= 0 ? resolve(null) : requestAnimationFrame(step));
+    requestAnimationFrame(step);
+  })`);
+}
+
+// How many events of each type of these have reached the page's window since
+// the first look, counted inside the page from then on.
+const COUNT_EVENTS = `(() => {
+  if (!window.testsEvents) {
+    const counts = window.testsEvents = {};
+    for (const type of ["click", "pointerup", "keyup"]) {
+      addEventListener(type, () => { counts[type] = (counts[type] ?? 0) + 1; }, true);
+    }
+  }
+  return { ...window.testsEvents };
+})()`;
+
+// Does act (presses, clicks or keys), then waits until the page has had all
+// of it, the last event of each (a click ends a mouse's press, a pointerup
+// any pointer's, a keyup a key) counted by the page, and has drawn two
+// frames more. A game
+// answers an event within the task that brings it (its wait resumes on a
+// promise, at the next microtask), so whatever it makes of the input is on
+// its canvas by then: what a test sees next is all the input did.
+export async function settled(game, act, { type = "click", count = 1 } = {}) {
+  const before = (await game.evaluate(COUNT_EVENTS))[type] ?? 0;
+  await act();
+  await waitFor(async () => ((await game.evaluate(COUNT_EVENTS))[type] ?? 0) >= before + count,
+    { what: `${count} ${type} event(s) to reach the page` });
+  await nextFrames(game);
+}

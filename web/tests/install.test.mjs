@@ -7,7 +7,8 @@ import { after, before, describe, test } from "node:test";
 
 import { KEPT, PUBLISHED } from "../build/published.mjs";
 import { stampWorker } from "../build/stamp_worker.mjs";
-import { PAGE_FOLDER, chosenEngines, launchBrowser, openPage, servePage, sleep, startGame, waitFor } from "./browser.mjs";
+import { PAGE_FOLDER, chosenEngines, launchBrowser, nextFrames, openPage, servePage, startGame, waitFor } from "./browser.mjs";
+import { gap } from "./gaps.mjs";
 import { playTwoPlayerWin, waitForScreen } from "./play.mjs";
 import { ROOT, openingScreen, picture } from "./pictures.mjs";
 
@@ -100,13 +101,38 @@ async function playsOfflineAfterOneVisit(launched, { cutNetwork } = {}) {
   }
 }
 
+// The page's word to a waiting worker that it may take over, held inside
+// the page until the test lets it go, so the test can look at the caches
+// while the new build's worker waits and the open page still runs on the
+// old set.
+const HOLD_HANDOVER = `(() => {
+  const post = ServiceWorker.prototype.postMessage;
+  window.heldHandovers = [];
+  ServiceWorker.prototype.postMessage = function (...args) {
+    heldHandovers.push(() => post.apply(this, args));
+  };
+  window.releaseHandovers = () => heldHandovers.splice(0).forEach((send) => send());
+})()`;
+
+// Which of the page's files each of the origin's caches holds, by cache.
+const cachedFiles = (game) =>
+  game.evaluate(`caches.keys().then((names) => Promise.all(names.map(async (name) => {
+    const cache = await caches.open(name);
+    const held = [];
+    for (const file of ${JSON.stringify(KEPT)}) {
+      if (await cache.match(file)) held.push(file);
+    }
+    return [name, held];
+  }))).then(Object.fromEntries)`);
+
 // A new build, first half uploaded and then whole, served from the same
-// host: the half is never installed, the whole one takes over behind the
-// open page, and the old cache goes.
+// host: the half is never installed, the whole one waits until the open
+// page has its own files, with the old cache whole meanwhile, then takes
+// over behind the page, and the old cache goes.
 async function takesANewBuildWhole(launched) {
   const { folder, server, asked } = await servedCopy();
   const first = stampWorker(folder);
-  const game = await openPage(launched, server.url);
+  const game = await openPage(launched, server.url, { initScript: HOLD_HANDOVER });
   const marker = () => game.evaluate(`document.querySelector("meta[name=noughts-build]")?.content ?? null`);
   try {
     await waitForBuild(game, server.url, first, "the first build to be kept");
@@ -139,10 +165,21 @@ async function takesANewBuildWhole(launched) {
     await waitForScreen(game, openingScreen(), "the first build's opening screen");
 
     // The upload completes: the next visit still shows the first build,
-    // and the second takes over behind it.
+    // and the second's worker waits, its set cached beside the first's,
+    // until the page has said it has its own files.
     writeFileSync(pack, packBytes);
     await game.page.reload({ waitUntil: "load" });
     assert.equal(await marker(), null, "the visit that found the new build showed it at once");
+    const [firstCache, secondCache] = [first, second].map((build) => `noughts ${server.url} ${build}`);
+    await waitFor(() => game.evaluate(`heldHandovers.length > 0`),
+      { timeout: 15000, what: "the page to have its files and a new worker waiting" });
+    const waiting = await game.evaluate(`navigator.serviceWorker.getRegistration().then((r) => ({
+      waiting: !!r.waiting, active: !!r.active, controlled: navigator.serviceWorker.controller === r.active }))`);
+    assert.deepEqual(waiting, { waiting: true, active: true, controlled: true },
+      "while the page holds its word back, the new worker waits and the old one serves the page");
+    assert.deepEqual(await cachedFiles(game), { [firstCache]: KEPT, [secondCache]: KEPT },
+      "while the new worker waits, both builds' sets are whole");
+    await game.evaluate("releaseHandovers()");
     await waitForBuild(game, server.url, second, "the second build to take over");
     // Nor does the open page reload itself under a game.
     assert.equal(await marker(), null, "the page changed build under the game");
@@ -165,13 +202,8 @@ test("the built page is the published files, no more and no fewer", () => {
     "the built folder against web/build/published.mjs (a file left from an older build stays until the folder is cleaned)");
 });
 
-// What the other engines' drivers cannot do of this, said where the tests run.
-const ELSEWHERE = {
-  firefox: "Firefox has no installability check, and its driver here (WebDriver BiDi through puppeteer) has no way to map a host name",
-  // Seen with Firefox ESR 153: the test passed on Debian 12 and once timed out on Debian 13.
-  firefoxNewBuild: "in one run on Debian 13 Firefox did not ask for the new build within 10 s of the reload, and it has not been run there since the test's own fault of that kind was mended",
-  webkit: "WebDriver classic has no installability check and no way to map a host name; offline play and a new build are not tried in WebKit yet, as the tests' own WebDriver client has no reload",
-};
+// Firefox runs what the table of engine gaps (gaps.mjs) leaves it; WebKit
+// has none of these, and Chromium all.
 if (chosenEngines().some((each) => each.id === "firefox")) {
   describe("the installable page in Firefox", () => {
     let firefox;
@@ -181,16 +213,16 @@ if (chosenEngines().some((each) => each.id === "firefox")) {
     after(async () => {
       await firefox?.close();
     });
-    test("after one visit plays a whole game with the host gone", async () => {
-      await playsOfflineAfterOneVisit(firefox);
-    });
-    test("takes a new build whole", { skip: ELSEWHERE.firefoxNewBuild }, () => {});
-    test("is installable, and plays on a plain HTTP host", { skip: ELSEWHERE.firefox }, () => {});
-  });
-}
-if (chosenEngines().some((each) => each.id === "webkit")) {
-  describe("the installable page in WebKit", () => {
-    test("is installable, plays offline, takes a new build whole, and plays on a plain HTTP host", { skip: ELSEWHERE.webkit }, () => {});
+    if (!gap("firefox", "offline")) {
+      test("after one visit plays a whole game with the host gone", async () => {
+        await playsOfflineAfterOneVisit(firefox);
+      });
+    }
+    if (!gap("firefox", "newBuild")) {
+      test("takes a new build whole", async () => {
+        await takesANewBuildWhole(firefox);
+      });
+    }
   });
 }
 
@@ -232,12 +264,37 @@ describe("the installable page in Chromium", () => {
 
       // Only a page of the browser's own profile can be installed: Chromium
       // answers "in-incognito" for the tests' other contexts.
+      // Each check is asked once Chromium has read the manifest
+      // (Page.getAppManifest waits for it), as Chromium read it.
       const cdp = await page.createCDPSession();
+      const manifestRead = async () => {
+        const read = await cdp.send("Page.getAppManifest");
+        assert.equal(read.url, new URL("manifest.webmanifest", server.url).href, "the manifest Chromium read");
+        assert.deepEqual(read.errors, [], "Chromium's complaints about the manifest");
+      };
+      await manifestRead();
       assert.deepEqual((await cdp.send("Page.getInstallabilityErrors")).installabilityErrors, []);
-      // The same check sees a page whose icons cannot be had.
-      rmSync(path.join(folder, "icon-192.png"));
-      rmSync(path.join(folder, "icon-512.png"));
+      // The same check sees a page whose icons cannot be had. The page's
+      // worker keeps them too, as published files, and the page it controls
+      // gets them from its cache: so once the worker holds its set, the
+      // icons go from there as from the host. (Without this the check found
+      // the icons now and then on a loaded machine, whenever the worker had
+      // taken the page over before the reload.)
+      await waitFor(() => page.evaluate(() => navigator.serviceWorker.controller !== null),
+        { timeout: 15000, what: "the worker to control the page" });
+      const icons = ["icon-192.png", "icon-512.png"];
+      for (const icon of icons) rmSync(path.join(folder, icon));
+      const left = await page.evaluate(async (files) => {
+        const names = await caches.keys();
+        for (const name of names) {
+          const cache = await caches.open(name);
+          for (const file of files) await cache.delete(file);
+        }
+        return names.length;
+      }, icons);
+      assert.equal(left, 1, "the worker's caches");
       await page.reload({ waitUntil: "load" });
+      await manifestRead();
       const errors = (await cdp.send("Page.getInstallabilityErrors")).installabilityErrors.map((e) => e.errorId);
       assert.ok(errors.includes("no-acceptable-icon"), `without its icons, expected no-acceptable-icon, got ${JSON.stringify(errors)}`);
     } finally {
@@ -262,7 +319,10 @@ describe("the installable page in Chromium", () => {
       assert.deepEqual(await game.evaluate(`[isSecureContext, "serviceWorker" in navigator]`), [false, false]);
       await startGame(game);
       assert.equal(await playTwoPlayerWin(game, (x, y) => game.click(x, y)), "win_x");
-      await sleep(300);
+      // The page's own work after a load (its worker's registration) is
+      // done by the game's first frame; the frames after the win let any
+      // line the win's cue might bring reach the console.
+      await nextFrames(game);
       assert.deepEqual(game.log.console, []);
       assert.deepEqual(game.log.errors, []);
       assert.deepEqual(game.log.failedRequests, []);

@@ -6,8 +6,8 @@ import { test } from "node:test";
 
 import { writePack } from "../build/pack_assets.mjs";
 import { readPack } from "../page/pack.js";
-import { AUDIO_SPY, PAGE_FOLDER, forEachEngine, openPage, servePageWith, sleep, startGame, waitFor } from "./browser.mjs";
-import { ONE_PLAYER, TWO_PLAYERS, cellPoint, waitForScreen } from "./play.mjs";
+import { AUDIO_SPY, PAGE_FOLDER, forEachEngine, nextFrames, openPage, servePageWith, settled, startGame, waitFor } from "./browser.mjs";
+import { ONE_PLAYER, TWO_PLAYERS, cellPoint, playTwoPlayerWin, waitForReply, waitForScreen } from "./play.mjs";
 import {
   BUTTON_1P_Y,
   HEIGHT,
@@ -21,10 +21,23 @@ import {
   picture,
 } from "./pictures.mjs";
 
-// The computer thinks for 1000 to 1999 ms; the browser's timer may fire late
-// on a busy machine, and drawing the reply takes a moment too.
-const PAUSE_MIN = 1000;
-const PAUSE_MAX = 1999 + 200;
+// The computer's pause as the game declares it (src/rules.cpp): the reply
+// comes that long after the cross, measured between the two presents; the
+// browser's timer may fire late on a busy machine, and drawing the reply
+// takes a moment too.
+function thinkingPause() {
+  const rules = readFileSync(path.join(ROOT, "src", "rules.cpp"), "utf8");
+  const constant = (name) => {
+    const found = rules.match(new RegExp(`constexpr int ${name} = (\\d+);`));
+    assert.ok(found, `src/rules.cpp declares no ${name}`);
+    return Number(found[1]);
+  };
+  const least = constant("THINK_MIN_MS");
+  return { least, most: least + constant("THINK_SPREAD_MS") - 1 };
+}
+const PAUSE = thinkingPause();
+const PAUSE_MIN = PAUSE.least;
+const PAUSE_MAX = PAUSE.most + 200;
 
 const CUE_NAMES = ["intro", "x", "o", "badspot", "win", "draw", "start"];
 
@@ -95,14 +108,6 @@ async function part(t, name, lacking, body) {
   await t.test(name, { skip: lacking ?? false }, body);
 }
 
-// What a test leaves out on an engine that cannot do it, shown as a skipped
-// subtest with the reason; nothing on the others, where the test checks it.
-async function leftOut(t, name, lacking) {
-  if (lacking) {
-    await t.test(name, { skip: lacking });
-  }
-}
-
 forEachEngine("the page", (run) => {
   test("is checked against pictures read just as the browser's own decoder reads them", async () => {
     // The screens below are composed from the tests' own reading of images/;
@@ -143,21 +148,49 @@ forEachEngine("the page", (run) => {
       assert.equal(await game.title(), "Noughts and Crosses");
       assert.equal(await game.visible("#cover"), true);
       await waitFor(async () => (await game.status()).readyAt !== null, { what: "the module to be ready" });
-      await sleep(200);
+      // The last the page does before the click: its sounds decoded.
+      await game.evaluate("noughtsLoads.sounds.then((sounds) => Promise.allSettled(sounds.map((s) => s.decoded)))");
+      await nextFrames(game);
       assert.equal((await game.status()).presents, 0, "the game ran before the click");
 
       // The cover lies over the one-player button: a click passed on to the
       // game would start a game there and then.
       await game.click(...ONE_PLAYER);
-      await waitFor(async () => (await game.status()).firstPresentAt !== null, { what: "the first present" });
-      await sleep(300);
-      const diff = differences(await game.screen(), openingScreen());
-      assert.equal(diff.count, 0, diff.first.join("; "));
+      await waitForScreen(game, openingScreen(), "the opening screen");
       assert.equal(await game.visible("#cover"), false);
+      // The game takes its input in order: once a click after it has been
+      // answered, a click that had reached the game would have shown too.
+      const opened = (await game.status()).presents;
+      await game.click(...TWO_PLAYERS);
+      await waitForScreen(game, newGameScreen(false), "a two-player game after the opening screen");
+      assert.equal((await game.status()).presents, opened + 1, "presents for the mode click alone");
     } finally {
       await game.close();
     }
   });
+
+  // Every key the cover answers starts the game as a click does, and no
+  // other: a key it does not answer, pressed first, leaves it waiting.
+  for (const key of ["Enter", "Space"]) {
+    test(`starts from the keyboard with ${key} on the cover, and not with another key`, async () => {
+      const game = await openPage(run.browser, run.server.url);
+      try {
+        await waitFor(async () => (await game.status()).readyAt !== null, { what: "the module to be ready" });
+        await game.evaluate(`document.getElementById("cover").focus()`);
+        assert.equal(await game.evaluate("document.activeElement.id"), "cover");
+        await settled(game, () => game.press("x"), { type: "keyup" });
+        assert.deepEqual(await game.status().then((s) => [s.clickAt, s.state]), [null, "loading"], "after x on the cover");
+        assert.equal(await game.visible("#cover"), true);
+
+        await game.press(key);
+        await waitForScreen(game, openingScreen(), `the opening screen after ${key}`);
+        assert.equal(await game.visible("#cover"), false);
+        assert.equal((await game.status()).games, 1);
+      } finally {
+        await game.close();
+      }
+    });
+  }
 
   test("shows the screen at the largest whole-number scale that fits the window, pixels kept square and sharp", async (t) => {
     const game = await openPage(run.browser, run.server.url);
@@ -200,13 +233,25 @@ forEachEngine("the page", (run) => {
           assert.equal(shown.rendering, "pixelated");
         });
       }
-      // The clicks still land on the right pixels at an odd scale.
-      assert.equal(await game.setViewport({ width: 1300, height: 1000, deviceScaleFactor: 1 }), null);
-      await sleep(100);
-      await game.click(...TWO_PLAYERS);
-      await waitForScreen(game, newGameScreen(false), "a two-player game");
-      await game.click(239, 239);
-      await waitForScreen(game, newGameScreen(false).mark("x", 2, 2).status("turn_o"), "a cross in the last cell");
+      // The clicks still land on the right pixels at an even scale and at
+      // one of 2.5 CSS pixels a game pixel (5 device pixels at a ratio of 2),
+      // on a cell's outermost pixel: the last cell's last, the first's first.
+      const clicks = [
+        [1300, 1000, 1, 4, [239, 239], [2, 2]],
+        [800, 600, 2, 5, [0, 0], [0, 0]],
+        [800, 600, 2, 5, [239, 239], [2, 2]],
+      ];
+      for (const [width, height, ratio, scale, point, cell] of clicks) {
+        await part(t, `a click on pixel ${point} at ${width}x${height}, ratio ${ratio}`, ratio !== 1 ? run.engine.lacks.pixelRatio : undefined, async () => {
+          assert.equal(await game.setViewport({ width, height, deviceScaleFactor: ratio }), null);
+          await waitFor(async () => Math.abs((await game.evaluate(`document.getElementById("screen").getBoundingClientRect().width * devicePixelRatio`)) - WIDTH * scale) < 0.01,
+            { what: `scale ${scale} in a ${width}x${height} window at ratio ${ratio}` });
+          await game.click(...TWO_PLAYERS);
+          await waitForScreen(game, newGameScreen(false), "a two-player game");
+          await game.click(...point);
+          await waitForScreen(game, newGameScreen(false).mark("x", ...cell).status("turn_o"), `a cross in cell ${cell}`);
+        });
+      }
     } finally {
       await game.close();
     }
@@ -307,7 +352,9 @@ forEachEngine("the page", (run) => {
         await game.click(...TWO_PLAYERS);
         let expected = newGameScreen(false);
         await waitForScreen(game, expected, "a two-player game");
-        for (const [index, [row, col, button = "left"]] of moves.slice(0, -1).entries()) {
+        for (const [index, [row, col, asked = "left"]] of moves.slice(0, -1).entries()) {
+          // Where the engine's driver cannot let go of another button (gaps.mjs), the left one.
+          const button = run.engine.lacks.otherButtons ? "left" : asked;
           const mark = index % 2 === 0 ? "x" : "o";
           await game.click(...cellPoint(row, col), button);
           expected = expected.clone().mark(mark, row, col).status(mark === "x" ? "turn_o" : "turn_x");
@@ -325,10 +372,14 @@ forEachEngine("the page", (run) => {
         await waitForScreen(game, over, name);
 
         const free = [[2, 0], [1, 2]].find(([row, col]) => !moves.some(([r, c]) => r === row && c === col));
-        await game.click(...cellPoint(...(free ?? [1, 1])));
-        await sleep(300);
+        const presents = (await game.status()).presents;
+        await settled(game, () => game.click(...cellPoint(...(free ?? [1, 1]))));
         const diff = differences(await game.screen(), over);
         assert.equal(diff.count, 0, `a click after the result changed the screen: ${diff.first.join("; ")}`);
+        // Nor did it draw anything: the next click's present is the only one.
+        await game.click(...ONE_PLAYER);
+        await waitForScreen(game, newGameScreen(true), "a one-player game after the result");
+        assert.equal((await game.status()).presents, presents + 1, "presents after a click on the finished board and a mode click");
       } finally {
         await game.close();
       }
@@ -351,12 +402,16 @@ forEachEngine("the page", (run) => {
       const endedAt = await game.status();
 
       // Clicks on the cells and the buttons, keys: nothing reaches a game.
-      for (const point of [cellPoint(0, 0), cellPoint(2, 2), ONE_PLAYER, TWO_PLAYERS]) {
-        await game.click(...point);
-      }
-      await game.press("x");
-      await game.press("Escape");
-      await sleep(400);
+      const points = [cellPoint(0, 0), cellPoint(2, 2), ONE_PLAYER, TWO_PLAYERS];
+      await settled(game, async () => {
+        for (const point of points) {
+          await game.click(...point);
+        }
+      }, { count: points.length });
+      await settled(game, async () => {
+        await game.press("x");
+        await game.press("Escape");
+      }, { type: "keyup", count: 2 });
       const diff = differences(await game.screen(), lastFrame);
       assert.equal(diff.count, 0, `the last frame changed after the end: ${diff.first.join("; ")}`);
       const now = await game.status();
@@ -418,9 +473,10 @@ forEachEngine("the page", (run) => {
       const lags = [];
       for (let i = 0; i < 9; i += 1) {
         // Left to itself a while, the game waits in SDL_WaitEvent again. The
-        // while varies over 200 ms, so that a wait that woke only now and
-        // then could not keep in step with the clicks and pass by chance.
-        await sleep(120 + ((i * 47) % 200));
+        // while, counted in the page's frames, varies over 12 frames (200 ms
+        // at 60 frames a second), so that a wait that woke only now and then
+        // could not keep in step with the clicks and pass by chance.
+        await nextFrames(game, 7 + ((i * 5) % 12));
         const before = (await game.status()).presents;
         await game.click(...(i % 2 ? ONE_PLAYER : TWO_PLAYERS));
         const shown = await waitFor(async () => {
@@ -439,7 +495,9 @@ forEachEngine("the page", (run) => {
   });
 
   test("plays a finger's tap and a pen's touch as clicks, each once, at the scale shown", async (t) => {
-    const game = await openPage(run.browser, run.server.url, { viewport: { width: 800, height: 600, hasTouch: true } });
+    // At a pixel ratio of 2 where the engine can have one: 2.5 CSS pixels a game pixel.
+    const ratio = run.engine.lacks.pixelRatio ? 1 : 2;
+    const game = await openPage(run.browser, run.server.url, { viewport: { width: 800, height: 600, deviceScaleFactor: ratio, hasTouch: true } });
     try {
       await startGame(game);
       await game.evaluate(`(() => {
@@ -462,9 +520,9 @@ forEachEngine("the page", (run) => {
         await part(t, `by a ${pointer}`, run.engine.lacks[pointer], async () => {
           for (const [point, expected, presents] of presses) {
             const before = (await game.status()).presents;
-            await game.touch(...point, pointer);
+            // Firefox fires no click after a tap whose pointerdown the game cancelled.
+            await settled(game, () => game.touch(...point, pointer), { type: "pointerup" });
             await waitForScreen(game, expected, `a ${pointer} at ${point}`);
-            await sleep(200);
             assert.equal((await game.status()).presents, before + presents, `presents after a ${pointer} at ${point}`);
           }
           // The page was pressed by that pointer, and not by a mouse standing in for it.
@@ -485,18 +543,19 @@ forEachEngine("the page", (run) => {
       await game.click(...cellPoint(0, 0));
       await game.click(...ONE_PLAYER);
       await game.click(...cellPoint(1, 1));
-      await waitFor(async () => (await game.status()).presents >= 6, { what: "the moves", timeout: 4000 });
-      await sleep(2200);
+      // The game takes its clicks in order; the cross shows once all are taken.
+      const crossed = newGameScreen(true).mark("x", 1, 1).status("turn_o");
+      await waitForScreen(game, crossed, "the one-player game's cross");
+      await waitForReply(game, crossed, [[null, null, null], [null, "x", null], [null, null, null]]);
       await game.press("Escape");
       await waitFor(async () => (await game.status()).state === "ended", { what: "the end of the game" });
       await game.clickElement("#again");
       await waitForScreen(game, openingScreen(), "the opening screen of the second game");
-      await sleep(300);
+      await nextFrames(game);
 
       const noisy = game.log.console.filter((m) => !["log", "info", "debug"].includes(m.type));
       assert.deepEqual(noisy, []);
       assert.deepEqual(game.log.errors, []);
-      await leftOut(t, "the console and uncaught errors while the page loads", run.engine.lacks.consoleFromStart);
       await part(t, "no request failed", run.engine.lacks.failedRequests, () => assert.deepEqual(game.log.failedRequests, []));
       assert.deepEqual(game.log.badResponses, []);
       assert.ok(game.log.responses.some((line) => /^200 .*\/noughts\.data$/.test(line)), game.log.responses.join(" | "));
@@ -552,14 +611,10 @@ forEachEngine("the page", (run) => {
       assert.ok(Math.abs(intro.startedAt - firstPresentAt) < 250,
         `the intro began ${(intro.startedAt - firstPresentAt).toFixed(1)} ms after the opening screen`);
 
-      // A mode click while the intro still sounds.
-      await game.click(...TWO_PLAYERS);
-      await waitForScreen(game, newGameScreen(false), "a two-player game");
-      // Then a game to a win, whose last cross is cut off by the win at once.
-      for (const [row, col] of [[0, 0], [1, 0], [0, 1], [1, 1], [0, 2]]) {
-        await game.click(...cellPoint(row, col));
-        await sleep(60);
-      }
+      // A mode click while the intro still sounds, then a game to a win,
+      // each move awaited on the screen, whose last cross is cut off by the
+      // win at once.
+      assert.equal(await playTwoPlayerWin(game, (x, y) => game.click(x, y)), "win_x");
       const seen = await waitFor(async () => {
         const now = await spy();
         return now.sources.some((s) => cueName(s) === "win") ? now : undefined;
@@ -692,20 +747,27 @@ forEachEngine("the page", (run) => {
     pack[4 + length + Math.floor(blocks[0].size / 2)] ^= 0xff;
     return pack;
   }
+  // The reason after the label is SDL's own text for the failing call, as the
+  // desktop library words it: its BMP reader's for a damaged picture,
+  // SDL_mixer's for a sound it cannot read, and SDL_RWFromFile's, with the
+  // path the game asked for, for a file that is not there.
+  const NOT_BMP = "File is not a Windows BMP file";
+  const NOT_SOUND = "Unrecognized audio format";
+  const NO_GRID = "Couldn't open images/grid.bmp";
   const failures = [
-    { name: "grid.bmp is damaged", pack: () => damaged("images/grid.bmp"), label: "grid.bmp", before: [] },
-    { name: "start_2ply.bmp is damaged", pack: () => damaged("images/start_2ply.bmp"), label: "win_start_2ply.bmp", before: [] },
-    { name: "intro.wav is damaged", pack: () => damaged("sounds/intro.wav"), label: "intro.wav", before: [] },
-    { name: "win.wav is damaged", pack: () => damaged("sounds/win.wav"), label: "win.wav", before: [] },
+    { name: "grid.bmp is damaged", pack: () => damaged("images/grid.bmp"), line: `grid.bmp: ${NOT_BMP}`, before: [] },
+    { name: "start_2ply.bmp is damaged", pack: () => damaged("images/start_2ply.bmp"), line: `win_start_2ply.bmp: ${NOT_BMP}`, before: [] },
+    { name: "intro.wav is damaged", pack: () => damaged("sounds/intro.wav"), line: `intro.wav: ${NOT_SOUND}`, before: [] },
+    { name: "win.wav is damaged", pack: () => damaged("sounds/win.wav"), line: `win.wav: ${NOT_SOUND}`, before: [] },
     {
       name: "the deflated pictures are damaged",
       pack: damagedPictures,
-      label: "grid.bmp",
+      line: `grid.bmp: ${NO_GRID}`,
       before: [/^Error: noughts\.data: a deflated block is damaged/],
     },
-    { name: "the pack is missing", pack: () => null, label: "grid.bmp", before: [/noughts\.data: HTTP 404/], failedLoad: /404/ },
+    { name: "the pack is missing", pack: () => null, line: `grid.bmp: ${NO_GRID}`, before: [/noughts\.data: HTTP 404/], failedLoad: /404/ },
   ];
-  for (const { name, pack, label, before, failedLoad } of failures) {
+  for (const { name, pack, line, before, failedLoad } of failures) {
     test(`shows the desktop's one error line when ${name}`, async (t) => {
       const server = await servePageWith({ "noughts.data": await pack() });
       let game;
@@ -715,7 +777,7 @@ forEachEngine("the page", (run) => {
         await waitFor(async () => (await game.status()).state === "failed", { what: "the failure" });
         assert.equal(await game.visible("#failed"), true);
         const shown = await game.text("#failure");
-        assert.match(shown, new RegExp(`^Error: ${label.replace(".", "\\.")}: \\S[^\\n]*$`));
+        assert.equal(shown, `Error: ${line}`);
         const written = game.log.console.filter((m) => m.type === "error").map((m) => m.text);
         assert.equal(written.at(-1), shown, written.join(" | "));
         await part(t, "the lines written before it", run.engine.lacks.consoleFromStart, () => {

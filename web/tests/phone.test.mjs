@@ -2,9 +2,9 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
-import { chosenEngines, launchBrowser, openPage, servePage, sleep, startGame, waitFor } from "./browser.mjs";
-import { playOnePlayerGame, playTwoPlayerWin } from "./play.mjs";
-import { HEIGHT, WIDTH } from "./pictures.mjs";
+import { launchBrowser, nextFrames, openPage, servePage, startGame, waitFor } from "./browser.mjs";
+import { playOnePlayerGame, playTwoPlayerWin, waitForScreen } from "./play.mjs";
+import { HEIGHT, WIDTH, openingScreen } from "./pictures.mjs";
 
 const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
@@ -83,18 +83,9 @@ async function openOn({ deviceScaleFactor = 1, ...viewport }) {
 }
 
 // A phone here is Chromium's emulation of one (a touch screen and a coarse
-// pointer above all), which the other engines' drivers lack;
-// taps themselves are played in every engine by the page's own table.
-const ELSEWHERE = {
-  firefox: "Firefox's driver here (WebDriver BiDi through puppeteer) emulates no touch screen: with hasTouch and isMobile set, navigator.maxTouchPoints stays 0 and the pointer stays fine",
-  webkit: "WebDriver classic emulates no touch screen, mobile user agent, coarse pointer or pixel ratio",
-};
-for (const engine of chosenEngines().filter((each) => each.id !== "chromium")) {
-  describe(`the page on a phone in ${engine.name}`, () => {
-    test("plays by taps on an emulated phone and fits its stage to phones and tablets", { skip: ELSEWHERE[engine.id] }, () => {});
-  });
-}
-
+// pointer above all), which the other engines' drivers lack (the "phone" rows
+// of gaps.mjs); taps themselves are played in every engine by the page's own
+// table.
 describe("the page on a phone in Chromium", () => {
   test("plays a two-player game to a win and a one-player game to its end by taps alone", async () => {
     const game = await openOn(PHONE);
@@ -168,7 +159,9 @@ describe("the page on a phone in Chromium", () => {
         assert.equal(await game.text("#cover-text"), `${word} to play`);
 
         await startGame(game);
-        await sleep(200);
+        await waitForScreen(game, openingScreen(), "the opening screen");
+        // The canvas holds it; the frames after it put it on the screen.
+        await nextFrames(game);
         const painted = await game.evaluate(PAINTED(await game.page.screenshot({ encoding: "base64" })));
         assert.equal(painted.count, 0, `device pixels off the enlarged canvas: ${painted.first.join("; ")}`);
       } finally {

@@ -14,9 +14,20 @@ export const BUTTON_1P_Y = 120;
 export const BUTTON_2P_Y = 160;
 export const STATUS_Y = 200;
 
-// The screen is 16 bits deep on the desktop, so a channel may be off by this
-// much after the round trip through it.
-export const TOLERANCE = 8;
+// The screen is 16 bits deep (RGB565): red and blue keep their top 5 bits,
+// green its top 6. A plain tolerance for that round trip would have to be 7
+// in red and blue and 3 in green, room enough to hide a fault in the way
+// the bits come back (248 for a full 255, say). So the check allows no
+// difference at all, against the picture's colour as the screen holds it
+// and shows it: the kept bits, widened again by repeating their top bits
+// below them (full stays full: 5-bit 31 shows as 255), as the layer's
+// SDL_Flip does.
+export const SCREEN_BITS = [5, 6, 5];
+
+export function throughScreen(value, bits) {
+  const kept = value >> (8 - bits);
+  return (kept << (8 - bits)) | (kept >> (2 * bits - 8));
+}
 
 // An uncompressed 24-bit BMP, as our generator writes them: rows padded to four
 // bytes, bottom row first unless the height is negative.
@@ -131,8 +142,8 @@ export function newGameScreen(onePlayer) {
   return onePlayer ? screen.stripe(BUTTON_2P_Y, STATUS_Y - 1) : screen.stripe(BUTTON_1P_Y, BUTTON_2P_Y - 1);
 }
 
-// Where the canvas (RGBA bytes) differs from the expected screen by more than
-// the tolerance, or is not opaque: how many pixels, and the first few.
+// Where the canvas (RGBA bytes) differs from the expected screen as the
+// 16-bit screen shows it, or is not opaque: how many pixels, and the first few.
 export function differences(rgba, expected) {
   let count = 0;
   const first = [];
@@ -140,8 +151,8 @@ export function differences(rgba, expected) {
     for (let x = 0; x < WIDTH; x += 1) {
       const at = y * WIDTH + x;
       const seen = rgba.subarray(at * 4, at * 4 + 4);
-      const wanted = expected.rgb.subarray(at * 3, at * 3 + 3);
-      const off = seen[3] !== 255 || [0, 1, 2].some((c) => Math.abs(seen[c] - wanted[c]) > TOLERANCE);
+      const wanted = [0, 1, 2].map((c) => throughScreen(expected.rgb[at * 3 + c], SCREEN_BITS[c]));
+      const off = seen[3] !== 255 || [0, 1, 2].some((c) => seen[c] !== wanted[c]);
       if (off) {
         count += 1;
         if (first.length < 5) {

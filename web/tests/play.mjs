@@ -84,6 +84,23 @@ export async function playTwoPlayerWin(game, press) {
   return over;
 }
 
+// The computer's reply to the board (rows of "x", "o" or null) shown on
+// screen: a nought on any free cell, and the result if it ends the game.
+// Returns the cell, the screen and the result (null while the game goes on).
+export async function waitForReply(game, screen, board, what = "the computer's reply") {
+  const replies = [];
+  board.forEach((cells, r) => cells.forEach((mark, c) => {
+    if (mark !== null) return;
+    const tried = board.map((each) => [...each]);
+    tried[r][c] = "o";
+    replies.push({ cell: [r, c], ...screenAfter(screen, tried, "o", r, c) });
+  }));
+  return waitFor(async () => {
+    const rgba = await game.screen();
+    return replies.find((candidate) => matches(rgba, candidate.screen));
+  }, { timeout: REPLY_TIMEOUT, every: 50, what });
+}
+
 // A one-player game on a running page to its end, the crosses pressed on the
 // first free cell of a fixed order; each reply of the computer's is found
 // among the screens it could make. Returns the result's status picture.
@@ -102,15 +119,7 @@ export async function playOnePlayerGame(game, press) {
     await waitForScreen(game, screen, `a cross at ${row},${col}`);
     if (over) return over;
 
-    const replies = order.filter(([r, c]) => board[r][c] === null).map(([r, c]) => {
-      const tried = board.map((cells) => [...cells]);
-      tried[r][c] = "o";
-      return { cell: [r, c], board: tried, ...screenAfter(screen, tried, "o", r, c) };
-    });
-    const reply = await waitFor(async () => {
-      const rgba = await game.screen();
-      return replies.find((candidate) => matches(rgba, candidate.screen));
-    }, { timeout: REPLY_TIMEOUT, every: 50, what: `the computer's reply to the cross at ${row},${col}` });
+    const reply = await waitForReply(game, screen, board, `the computer's reply to the cross at ${row},${col}`);
     board[reply.cell[0]][reply.cell[1]] = "o";
     screen = reply.screen;
     if (reply.over) return reply.over;
