@@ -15,6 +15,7 @@ import {
   STATUS_Y,
   WIDTH,
   differences,
+  gameConstant,
   matches,
   newGameScreen,
   openingScreen,
@@ -26,12 +27,7 @@ import {
 // browser's timer may fire late on a busy machine, and drawing the reply
 // takes a moment too.
 function thinkingPause() {
-  const rules = readFileSync(path.join(ROOT, "src", "rules.cpp"), "utf8");
-  const constant = (name) => {
-    const found = rules.match(new RegExp(`constexpr int ${name} = (\\d+);`));
-    assert.ok(found, `src/rules.cpp declares no ${name}`);
-    return Number(found[1]);
-  };
+  const constant = (name) => gameConstant(path.join("src", "rules.cpp"), name);
   const least = constant("THINK_MIN_MS");
   return { least, most: least + constant("THINK_SPREAD_MS") - 1 };
 }

@@ -5,14 +5,28 @@ import { fileURLToPath } from "node:url";
 
 export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..", "..");
 
-export const WIDTH = 320;
-export const HEIGHT = 240;
-export const PITCH = 84;
-export const FACE = 72;
-export const PANEL_X = 240;
-export const BUTTON_1P_Y = 120;
-export const BUTTON_2P_Y = 160;
-export const STATUS_Y = 200;
+// A whole-number constant of the game's own sources ("constexpr int NAME =
+// N;"), so that the tests take the game's geometry and timing from where the
+// game declares them rather than a copy of their own.
+export function gameConstant(file, name) {
+  const source = readFileSync(path.join(ROOT, file), "utf8");
+  const found = source.match(new RegExp(`constexpr int ${name} = (\\d+);`));
+  if (!found) {
+    throw new Error(`${file} declares no constexpr int ${name}`);
+  }
+  return Number(found[1]);
+}
+
+// The screen's layout, from the game's presentation header.
+const layout = (name) => gameConstant(path.join("src", "presentation.hpp"), name);
+export const WIDTH = layout("SCREEN_WIDTH");
+export const HEIGHT = layout("SCREEN_HEIGHT");
+export const PITCH = layout("CELL_PITCH");
+export const FACE = layout("CELL_FACE");
+export const PANEL_X = layout("PANEL_X");
+export const BUTTON_1P_Y = layout("BUTTON_1P_Y");
+export const BUTTON_2P_Y = layout("BUTTON_2P_Y");
+export const STATUS_Y = layout("STATUS_Y");
 
 // The screen is 16 bits deep (RGB565): red and blue keep their top 5 bits,
 // green its top 6. A plain tolerance for that round trip would have to be 7
