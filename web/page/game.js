@@ -64,7 +64,7 @@ export function loadGame() {
     }],
     // The layer's SDL_mixer asks here before it decodes a sound itself
     // (web/sdl/sdl_mixer.cpp): the decoding begun before the click, for the
-    // absolute path the game loads the sound from.
+    // path the game opened the sound by, with or without its leading slash.
     decodedSound: (path) => decodedSound(packPath(path)),
     print: (line) => console.log(line),
     printErr: (line) => {
