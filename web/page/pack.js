@@ -1,4 +1,4 @@
-// Reads the pack of pictures and sounds that web/build/pack_assets.mjs writes: the page's one reader, which the packer and the tests use too.
+// Reads the pack of pictures and sounds that web/make/pack_assets.mjs writes: the page's one reader, which the packer and the tests use too.
 //
 // The pack: the index's length in bytes (32 bits, little-endian), the index
 // as JSON, then its blocks, each the bytes of its files one after the other,

@@ -1,7 +1,7 @@
 // The page's service worker: one build's files kept in a cache of that build's own, so the game plays with no network.
 "use strict";
 
-// Stamped in by web/build/stamp_worker.mjs as the page is built: a hash of the
+// Stamped in by web/make/stamp_worker.mjs as the page is built: a hash of the
 // build's files, and the files. A new build is a new worker script, which is
 // what makes the browser install it.
 const BUILD = "@BUILD@";

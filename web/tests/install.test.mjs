@@ -5,8 +5,8 @@ import os from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { KEPT, PUBLISHED } from "../build/published.mjs";
-import { stampWorker } from "../build/stamp_worker.mjs";
+import { KEPT, PUBLISHED } from "../make/published.mjs";
+import { stampWorker } from "../make/stamp_worker.mjs";
 import { PAGE_FOLDER, chosenEngines, launchBrowser, nextFrames, openPage, servePage, startGame, waitFor } from "./browser.mjs";
 import { gap } from "./gaps.mjs";
 import { playTwoPlayerWin, waitForScreen } from "./play.mjs";
@@ -199,7 +199,7 @@ async function takesANewBuildWhole(launched) {
 
 test("the built page is the published files, no more and no fewer", () => {
   assert.deepEqual(readdirSync(PAGE_FOLDER).sort(), PUBLISHED.map((file) => file.name).sort(),
-    "the built folder against web/build/published.mjs (a file left from an older build stays until the folder is cleaned)");
+    "the built folder against web/make/published.mjs (a file left from an older build stays until the folder is cleaned)");
 });
 
 // Firefox runs what the table of engine gaps (gaps.mjs) leaves it; WebKit

@@ -4,7 +4,7 @@ import { readFileSync } from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
 
-import { writePack } from "../build/pack_assets.mjs";
+import { writePack } from "../make/pack_assets.mjs";
 import { readPack } from "../page/pack.js";
 import { AUDIO_SPY, PAGE_FOLDER, forEachEngine, nextFrames, openPage, servePageWith, settled, startGame, waitFor } from "./browser.mjs";
 import { ONE_PLAYER, TWO_PLAYERS, cellPoint, playTwoPlayerWin, waitForReply, waitForScreen } from "./play.mjs";

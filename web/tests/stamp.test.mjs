@@ -5,8 +5,8 @@ import os from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { KEPT } from "../build/published.mjs";
-import { stampWorker } from "../build/stamp_worker.mjs";
+import { KEPT } from "../make/published.mjs";
+import { stampWorker } from "../make/stamp_worker.mjs";
 import { PAGE_FOLDER } from "./browser.mjs";
 
 describe("the build's hash", () => {

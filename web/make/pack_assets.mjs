@@ -1,6 +1,6 @@
 // Packs the game's pictures and sounds into the one file the page fetches, in the forms the page travels with: the pictures deflated, the sounds as FLAC.
 //
-//   node web/build/pack_assets.mjs [--flac PROGRAM] OUT [FOLDER...]    run from the repository's top folder; no FOLDER makes an empty pack
+//   node web/make/pack_assets.mjs [--flac PROGRAM] OUT [FOLDER...]    run from the repository's top folder; no FOLDER makes an empty pack
 //
 // The layout: the index's length in bytes (32 bits, little-endian), the index
 // as JSON, then each block's bytes in the index's order:
@@ -94,7 +94,7 @@ async function main(args) {
   }
   const [out, ...folders] = args;
   if (!out || !flac) {
-    console.error("usage: node web/build/pack_assets.mjs [--flac PROGRAM] OUT [FOLDER...]");
+    console.error("usage: node web/make/pack_assets.mjs [--flac PROGRAM] OUT [FOLDER...]");
     process.exit(2);
   }
   const files = [];

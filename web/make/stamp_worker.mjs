@@ -1,6 +1,6 @@
 // Writes a published page's service worker: web/page/sw.js with the page's files and a hash of them stamped in.
 //
-//   node web/build/stamp_worker.mjs FOLDER    FOLDER holds the built page (build/web); writes FOLDER/sw.js
+//   node web/make/stamp_worker.mjs FOLDER    FOLDER holds the built page (build/web); writes FOLDER/sw.js
 import { createHash } from "node:crypto";
 import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
@@ -45,7 +45,7 @@ export function stampWorker(folder) {
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
   const folder = process.argv[2];
   if (!folder || process.argv.length > 3) {
-    console.error("usage: node web/build/stamp_worker.mjs FOLDER");
+    console.error("usage: node web/make/stamp_worker.mjs FOLDER");
     process.exit(2);
   }
   try {

@@ -1,10 +1,10 @@
 // The files of the published page: each one's name, where it comes from, and what it is; the build, the worker's stamp and the tests take their lists from here.
 //
-//   node web/build/published.mjs copied    prints "SOURCE NAME" for each file the build copies as it is
+//   node web/make/published.mjs copied    prints "SOURCE NAME" for each file the build copies as it is
 import { fileURLToPath } from "node:url";
 
 // from: "copied" files come from the repository's file at source; "built"
-// ones are the CMake build's (web/build/CMakeLists.txt); the "stamped"
+// ones are the CMake build's (web/make/CMakeLists.txt); the "stamped"
 // worker is web/page/sw.js with a hash of all the others (stamp_worker.mjs).
 export const PUBLISHED = [
   { name: "index.html", from: "copied", source: "web/page/index.html", what: "the page" },
@@ -23,7 +23,7 @@ export const PUBLISHED = [
   { name: "icon-512.png", from: "copied", source: "packaging/icons/512x512/noughts.png", what: "the installed app's large icon" },
   { name: "noughts.js", from: "built", source: "src/ and web/sdl/", what: "the game's script" },
   { name: "noughts.wasm", from: "built", source: "src/ and web/sdl/", what: "the game's module" },
-  { name: "noughts.data", from: "built", source: "images/ and sounds/, by web/build/pack_assets.mjs", what: "the packed pictures and sounds" },
+  { name: "noughts.data", from: "built", source: "images/ and sounds/, by web/make/pack_assets.mjs", what: "the packed pictures and sounds" },
   { name: "sw.js", from: "stamped", source: "web/page/sw.js", what: "the service worker, which keeps all the other files for offline play" },
 ];
 
@@ -32,7 +32,7 @@ export const KEPT = PUBLISHED.filter((file) => file.from !== "stamped").map((fil
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
   if (process.argv[2] !== "copied" || process.argv.length > 3) {
-    console.error("usage: node web/build/published.mjs copied");
+    console.error("usage: node web/make/published.mjs copied");
     process.exit(2);
   }
   for (const file of PUBLISHED.filter((each) => each.from === "copied")) {
