@@ -1,9 +1,11 @@
 // The whole life of the process: start-up, the opening screen, the event loop, quit.
 #include "game.hpp"
+#include "library_defaults.hpp"
 #include "presentation.hpp"
 
 int main(int /*argc*/, char* /*argv*/[])
 {
+    set_library_defaults();
     open_window();
     open_audio();
     load_images();

@@ -61,3 +61,25 @@ set_tests_properties(e2e PROPERTIES TIMEOUT ${SESSION_TIMEOUT} RESOURCE_LOCK xvf
 if(TEST_EMULATOR)
   set_tests_properties(e2e PROPERTIES RUN_SERIAL TRUE)
 endif()
+
+# The game in a native Wayland window on a real compositor, sway, with its
+# seat's pointer and keyboard driven through its X11 backend in an X server
+# of the session's own; grim reads what the compositor shows. Without them
+# (a build that leaves the tests' tools out) the Wayland games are not built.
+find_program(SWAY sway)
+find_program(GRIM grim)
+find_program(XVFB Xvfb)
+if(SWAY AND GRIM AND XVFB)
+  add_executable(wayland_test wayland_test.cpp)
+  target_link_libraries(wayland_test PRIVATE GTest::gtest_main PkgConfig::SDL)
+  target_compile_definitions(wayland_test PRIVATE
+    NOUGHTS_EXECUTABLE="$<TARGET_FILE:noughts>"
+    NOUGHTS_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    XDOTOOL="${XDOTOOL}")
+  starts_built_programs(wayland_test)
+  add_dependencies(wayland_test noughts)
+  add_test(NAME wayland COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/wayland-session ${TEST_EMULATOR} $<TARGET_FILE:wayland_test>)
+  # Its X server takes a free display itself, which an xvfb-run -a starting
+  # at the same moment could also pick, hence the lock the X games share.
+  set_tests_properties(wayland PROPERTIES TIMEOUT ${SESSION_TIMEOUT} RESOURCE_LOCK xvfb_run LABELS "sdl;wayland")
+endif()

@@ -1,0 +1,434 @@
+// The game in a native Wayland window on a real compositor, at whole scales, played with real clicks and keys.
+#include "emulator.hpp"
+#include "screens.hpp"
+#include "sdl_library.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// As in the games on X: a change shows within a few frames, start-up is the
+// slow part, and the computer's pause is 1000 to 1999 ms.
+constexpr auto SCREEN_DEADLINE = 5s;
+constexpr auto START_DEADLINE = 30s;
+constexpr auto REPLY_DEADLINE = 5s;
+
+// wayland-session names the compositor and the X server that carries its seat.
+const std::string SEAT_DISPLAY = setting("NOUGHTS_SEAT_DISPLAY", "");
+
+std::string milliseconds(Clock::duration span)
+{
+    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(span).count()) + " ms";
+}
+
+void sway(const std::string& command)
+{
+    run("swaymsg '" + command + "'");
+}
+
+// Every output at this scale: a number of whole or fractional steps.
+void set_scale(double scale)
+{
+    std::ostringstream command;
+    command << "output * scale " << scale;
+    sway(command.str());
+}
+
+// The pointer and keyboard of the compositor's seat, through its X11 backend's window.
+void seat_input(const std::string& arguments)
+{
+    run("DISPLAY=" + SEAT_DISPLAY + " " + std::string(XDOTOOL) + " " + arguments);
+}
+
+// What the compositor knows of a client's window.
+struct View {
+    std::string shell;
+    int width = 0;
+    int height = 0;
+};
+
+std::optional<View> view_of(pid_t pid)
+{
+    const std::string tree = run("swaymsg -t get_tree").text;
+    // A view's rect comes before its process id, its shell after.
+    std::smatch pid_at;
+    if (!std::regex_search(tree, pid_at, std::regex("\"pid\":\\s*" + std::to_string(pid) + "\\b"))) {
+        return std::nullopt;
+    }
+    const auto at = static_cast<std::size_t>(pid_at.position(0));
+    const std::size_t rect = tree.rfind("\"rect\":", at);
+    if (rect == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::string before = tree.substr(rect, at - rect);
+    const std::string after = tree.substr(at);
+    std::smatch size;
+    std::smatch shell;
+    if (!std::regex_search(before, size, std::regex(R"("width":\s*(\d+),\s*"height":\s*(\d+))")) ||
+        !std::regex_search(after, shell, std::regex(R"re("shell":\s*"([a-z_]+)")re"))) {
+        return std::nullopt;
+    }
+    View view;
+    view.width = std::stoi(size[1]);
+    view.height = std::stoi(size[2]);
+    view.shell = shell[1];
+    return view;
+}
+
+class WaylandGame {
+public:
+    explicit WaylandGame(const std::vector<std::string>& settings = {}, bool trace = true)
+    {
+        char folder[] = "/tmp/noughts-wayland-XXXXXX";
+        if (mkdtemp(folder) != nullptr) {
+            folder_ = folder;
+        }
+        err_path_ = folder_ + "/stderr";
+        std::vector<std::string> environment;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string text = *entry;
+            // No X server for the game: its window can only be a Wayland one.
+            if (text.rfind("SDL_", 0) != 0 && text.rfind("SDL12COMPAT_", 0) != 0 && text.rfind("DISPLAY=", 0) != 0) {
+                environment.push_back(text);
+            }
+        }
+        environment.push_back("SDL_AUDIODRIVER=dummy");
+        // The client's side of the protocol, with the buffers it attaches.
+        if (trace) {
+            environment.push_back("WAYLAND_DEBUG=client");
+        }
+        environment.insert(environment.end(), settings.begin(), settings.end());
+        std::vector<char*> envp;
+        for (std::string& entry : environment) {
+            envp.push_back(entry.data());
+        }
+        envp.push_back(nullptr);
+        std::vector<std::string> command = program_command(GAME);
+        std::vector<char*> argv;
+        for (std::string& word : command) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
+        pid_ = fork();
+        if (pid_ == 0) {
+            signal(SIGINT, SIG_DFL);
+            const int err = open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (err >= 0 && dup2(err, STDERR_FILENO) >= 0 && chdir(NOUGHTS_SOURCE_DIR) == 0) {
+                execve(argv[0], argv.data(), envp.data());
+            }
+            _exit(127);
+        }
+    }
+    ~WaylandGame()
+    {
+        if (alive()) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        // The next game must not find this one's window still there.
+        const auto until = Clock::now() + SCREEN_DEADLINE;
+        while (view_of(pid_) && Clock::now() < until) {
+            std::this_thread::sleep_for(10ms);
+        }
+        std::remove(err_path_.c_str());
+        rmdir(folder_.c_str());
+    }
+    WaylandGame(const WaylandGame&) = delete;
+    WaylandGame& operator=(const WaylandGame&) = delete;
+
+    bool alive()
+    {
+        if (!exit_status_ && pid_ > 0) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                exit_status_ = status;
+            }
+        }
+        return pid_ > 0 && !exit_status_;
+    }
+
+    std::optional<int> wait_for_exit(Clock::duration deadline = SCREEN_DEADLINE)
+    {
+        const auto until = Clock::now() + deadline;
+        while (alive() && Clock::now() < until) {
+            std::this_thread::sleep_for(5ms);
+        }
+        return exit_status_;
+    }
+
+    // The window as the compositor has it, once it is there.
+    std::optional<View> wait_for_view()
+    {
+        const auto until = Clock::now() + START_DEADLINE;
+        while (Clock::now() < until && alive()) {
+            if (auto view = view_of(pid_)) {
+                return view;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return std::nullopt;
+    }
+
+    std::string err() const
+    {
+        std::ifstream in(err_path_);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    // The size of the buffer last attached to the window's surface, as the
+    // client's side of the protocol shows it: "WxH", or empty.
+    std::string buffer_size() const
+    {
+        const std::string log = err();
+        std::smatch found;
+        // The window's surface is the one that becomes an xdg_surface; the
+        // cursor's surfaces get buffers of their own.
+        if (!std::regex_search(log, found, std::regex(R"(get_xdg_surface\(new id xdg_surface@\d+, (wl_surface@\d+)\))"))) {
+            return "";
+        }
+        const std::string surface = found[1];
+        const std::regex attach(surface + R"(\.attach\((wl_buffer@\d+),)");
+        std::string buffer;
+        std::size_t attached_at = 0;
+        for (auto it = std::sregex_iterator(log.begin(), log.end(), attach); it != std::sregex_iterator(); ++it) {
+            buffer = (*it)[1];
+            attached_at = static_cast<std::size_t>(it->position(0));
+        }
+        if (buffer.empty()) {
+            return "";
+        }
+        // The latest buffer of that id made before it was attached.
+        const std::string before = log.substr(0, attached_at);
+        const std::regex made("create_buffer\\(new id " + buffer + R"(, \d+, (\d+), (\d+),)");
+        std::string size;
+        for (auto it = std::sregex_iterator(before.begin(), before.end(), made); it != std::sregex_iterator(); ++it) {
+            size = (*it)[1].str() + "x" + (*it)[2].str();
+        }
+        return size;
+    }
+
+    pid_t pid() const { return pid_; }
+
+private:
+    std::string folder_ = "/tmp";
+    std::string err_path_;
+    pid_t pid_ = -1;
+    std::optional<int> exit_status_;
+};
+
+std::string describe_status(std::optional<int> status)
+{
+    if (!status) {
+        return "still running";
+    }
+    if (WIFEXITED(*status)) {
+        return "exit status " + std::to_string(WEXITSTATUS(*status));
+    }
+    return "killed by signal " + std::to_string(WTERMSIG(*status));
+}
+
+// The window sits at the output's top left (the session's compositor puts it
+// there): its logical pixels, at this scale, as device pixels.
+std::optional<Picture> screenshot(double scale)
+{
+    std::ostringstream command;
+    command << "grim -s " << scale << " -g '0,0 " << WIDTH << "x" << HEIGHT << "' -t ppm -";
+    const Output shot = run(command.str());
+    if (shot.status != 0) {
+        return std::nullopt;
+    }
+    return parse_ppm(shot.text);
+}
+
+// How many game pixels are not one uniform square of device pixels.
+int uneven_squares(const Picture& shot, int factor)
+{
+    int uneven = 0;
+    for (int y = 0; y + factor <= shot.height; y += factor) {
+        for (int x = 0; x + factor <= shot.width; x += factor) {
+            bool even = true;
+            for (int dy = 0; dy < factor && even; ++dy) {
+                for (int dx = 0; dx < factor && even; ++dx) {
+                    even = close_enough(shot.at(x + dx, y + dy), shot.at(x, y));
+                }
+            }
+            uneven += even ? 0 : 1;
+        }
+    }
+    return uneven;
+}
+
+// One device pixel of each square: the game's own screen, once it is known to be even.
+Picture shrunk(const Picture& shot, int factor)
+{
+    Picture small(shot.width / factor, shot.height / factor);
+    for (int y = 0; y < small.height; ++y) {
+        for (int x = 0; x < small.width; ++x) {
+            small.at(x, y) = shot.at(x * factor, y * factor);
+        }
+    }
+    return small;
+}
+
+// Polls screenshots until the window shows the screen enlarged exactly.
+testing::AssertionResult screen_becomes(int factor, const Picture& expected, const std::string& what,
+                                        Clock::duration deadline = SCREEN_DEADLINE)
+{
+    const Picture big = scaled(expected, factor);
+    const auto start = Clock::now();
+    std::string last = "no screenshot could be taken";
+    do {
+        if (const auto shot = screenshot(factor)) {
+            const Difference d = compare(*shot, big);
+            if (d.count == 0) {
+                return testing::AssertionSuccess();
+            }
+            last = describe(d) + "; " + std::to_string(uneven_squares(*shot, factor)) + " of " +
+                   std::to_string(WIDTH * HEIGHT) + " game pixels are not one uniform square";
+        }
+        std::this_thread::sleep_for(10ms);
+    } while (Clock::now() - start < deadline);
+    return testing::AssertionFailure() << what << " at scale " << factor << ": not shown within "
+                                       << milliseconds(deadline) << ": " << last;
+}
+
+// The classic SDL 1.2 has no Wayland at all.
+class Wayland : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::cout << "on " << sdl_library_name() << "\n";
+        if (!sdl_is_compat()) {
+            GTEST_SKIP() << "the classic SDL 1.2 has no Wayland driver";
+        }
+        ASSERT_FALSE(SEAT_DISPLAY.empty()) << "no compositor: run this under wayland-session";
+    }
+};
+
+class WaylandAtScale : public Wayland, public testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        Wayland::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        factor_ = GetParam();
+        set_scale(factor_);
+        game_.emplace();
+        const auto view = game_->wait_for_view();
+        ASSERT_TRUE(view) << "the game's window never appeared; its errors: " << game_->err();
+        EXPECT_EQ(view->shell, "xdg_shell") << "not a native Wayland window";
+        EXPECT_EQ(view->width, WIDTH) << "logical width";
+        EXPECT_EQ(view->height, HEIGHT) << "logical height";
+        ASSERT_TRUE(screen_becomes(factor_, opening_screen(), "the opening screen", START_DEADLINE));
+        EXPECT_EQ(game_->buffer_size(), std::to_string(WIDTH * factor_) + "x" + std::to_string(HEIGHT * factor_))
+            << "the buffer the game draws into";
+    }
+
+    // A click on the device pixel (dx, dy) of game pixel (x, y)'s square.
+    void click(int x, int y, int dx = 0, int dy = 0) const
+    {
+        seat_input("mousemove " + std::to_string(x * factor_ + dx) + " " + std::to_string(y * factor_ + dy) +
+                   " click 1");
+    }
+
+    // A face's first device pixel and its last, and the middle between them.
+    void click_cell(Cell c, int corner) const
+    {
+        const int left = c.col * PITCH;
+        const int top = c.row * PITCH;
+        if (corner == 0) {
+            click(left, top);
+        } else if (corner == 1) {
+            click(left + FACE - 1, top + FACE - 1, factor_ - 1, factor_ - 1);
+        } else {
+            click(left + FACE / 2, top + FACE / 2);
+        }
+    }
+
+    void start(Mode mode) const
+    {
+        click(PANEL_X + PANEL_WIDTH / 2, mode == Mode::one_player ? BUTTON_1P_Y + 20 : BUTTON_2P_Y + 20);
+    }
+
+    void quit_with_escape()
+    {
+        seat_input("key Escape");
+        const auto status = game_->wait_for_exit();
+        EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+            << "after Escape: " << describe_status(status);
+    }
+
+    // Waits for the computer's nought: the status back at turn_x, one nought more.
+    std::optional<Board> wait_for_reply(int noughts_before) const
+    {
+        const auto until = Clock::now() + REPLY_DEADLINE;
+        while (Clock::now() < until) {
+            if (const auto shot = screenshot(factor_); shot && uneven_squares(*shot, factor_) == 0) {
+                const Picture small = shrunk(*shot, factor_);
+                const Board board = board_shown(small);
+                if (shows_at(small, asset("turn_x"), PANEL_X, STATUS_Y) && count_of(board, 'o') == noughts_before + 1) {
+                    return board;
+                }
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return std::nullopt;
+    }
+
+    int factor_ = 1;
+    std::optional<WaylandGame> game_;
+};
+
+// A two-player game to a win, a click on a taken cell and one after the end,
+// then a game against the computer to its reply, and Escape.
+TEST_P(WaylandAtScale, PlaysWholeGamesCrispWithClicksOnTheirPixels)
+{
+    start(Mode::two_player);
+    ASSERT_TRUE(screen_becomes(factor_, playing_screen(Mode::two_player, EMPTY_BOARD, 'x'), "a new game"));
+    const Cell clicks[] = {{0, 0}, {1, 0}, {0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 2}};
+    Board board = EMPTY_BOARD;
+    char to_move = 'x';
+    for (std::size_t i = 0; i < std::size(clicks); ++i) {
+        click_cell(clicks[i], static_cast<int>(i % 3));
+        std::ostringstream what;
+        what << "after click " << i + 1 << " at " << clicks[i];
+        if (mark(board, clicks[i]) == '.') {
+            mark(board, clicks[i]) = to_move;
+            to_move = to_move == 'x' ? 'o' : 'x';
+        }
+        const bool last = i + 1 == std::size(clicks);
+        const Picture expected = last ? result_screen(board, "win_x", {{0, 0}, {0, 1}, {0, 2}})
+                                      : playing_screen(Mode::two_player, board, to_move);
+        ASSERT_TRUE(screen_becomes(factor_, expected, what.str()));
+    }
+
+    start(Mode::one_player);
+    ASSERT_TRUE(screen_becomes(factor_, playing_screen(Mode::one_player, EMPTY_BOARD, 'x'), "a one-player game"));
+    click_cell({1, 1}, 1);
+    const auto reply = wait_for_reply(0);
+    ASSERT_TRUE(reply) << "no nought within " << milliseconds(REPLY_DEADLINE);
+    Board shown = *reply;
+    EXPECT_EQ(mark(shown, {1, 1}), 'x') << "board shown: " << shown;
+    EXPECT_TRUE(screen_becomes(factor_, playing_screen(Mode::one_player, *reply, 'x'), "the reply"));
+    quit_with_escape();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, WaylandAtScale, testing::Values(1, 2, 3),
+                         [](const auto& info) { return "x" + std::to_string(info.param); });
+
+}  // namespace
