@@ -334,9 +334,10 @@ protected:
         EXPECT_EQ(view->shell, "xdg_shell") << "not a native Wayland window";
         EXPECT_EQ(view->width, WIDTH) << "logical width";
         EXPECT_EQ(view->height, HEIGHT) << "logical height";
-        ASSERT_TRUE(screen_becomes(factor_, opening_screen(), "the opening screen", START_DEADLINE));
+        const auto shown = screen_becomes(factor_, opening_screen(), "the opening screen", START_DEADLINE);
         EXPECT_EQ(game_->buffer_size(), std::to_string(WIDTH * factor_) + "x" + std::to_string(HEIGHT * factor_))
             << "the buffer the game draws into";
+        ASSERT_TRUE(shown);
     }
 
     // A click on the device pixel (dx, dy) of game pixel (x, y)'s square.
