@@ -432,4 +432,73 @@ TEST_P(WaylandAtScale, PlaysWholeGamesCrispWithClicksOnTheirPixels)
 INSTANTIATE_TEST_SUITE_P(Scales, WaylandAtScale, testing::Values(1, 2, 3),
                          [](const auto& info) { return "x" + std::to_string(info.param); });
 
+// Start-up failures on Wayland end as on X: the one error line, status 1.
+// The game's defaults leave a driver the player named as it is, so one that
+// cannot start here fails rather than being replaced.
+struct FailedStart {
+    const char* name;
+    const char* setting;
+    std::string (*line)();  // the whole line, or empty where only its start is known
+};
+
+void PrintTo(const FailedStart& start, std::ostream* out)
+{
+    *out << start.name;
+}
+
+class WaylandStartUp : public Wayland, public testing::WithParamInterface<FailedStart> {};
+
+TEST_P(WaylandStartUp, FailsWithTheOneErrorLine)
+{
+    WaylandGame game({GetParam().setting}, false);
+    const auto status = game.wait_for_exit(START_DEADLINE);
+    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe_status(status);
+    const std::string err = game.err();
+    const std::string line = GetParam().line();
+    if (!line.empty()) {
+        EXPECT_EQ(err, line + "\n");
+    } else {
+        const std::string start = "Error: SDL_Init: ";
+        EXPECT_EQ(err.substr(0, start.size()), start) << "standard error: " << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "standard error: " << err;
+        EXPECT_EQ(err.back(), '\n') << "standard error: " << err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, WaylandStartUp,
+    testing::Values(FailedStart{"unknown_driver", "SDL_VIDEODRIVER=no-such-driver",
+                                [] { return "Error: SDL_Init: " + std::string(sdl_library().unknown_video_driver); }},
+                    FailedStart{"x11_with_no_x_server", "SDL_VIDEODRIVER=x11", [] { return std::string(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A scale method the player chose stays theirs: smooth enlarging shows the
+// opening screen, softened, in place of the exact enlargement.
+TEST_F(Wayland, KeepsTheScaleMethodThePlayerSet)
+{
+    constexpr int FACTOR = 2;
+    set_scale(FACTOR);
+    WaylandGame game({"SDL12COMPAT_SCALE_METHOD=linear"});
+    ASSERT_TRUE(game.wait_for_view()) << "the game's window never appeared; its errors: " << game.err();
+    const Picture exact = scaled(opening_screen(), FACTOR);
+    // Until the first frame the window is black, far from the opening screen
+    // in most pixels; softened, it differs only along its edges and letters.
+    const int most = exact.width * exact.height / 4;
+    int differing = -1;
+    const auto until = Clock::now() + START_DEADLINE;
+    while (Clock::now() < until) {
+        if (const auto shot = screenshot(FACTOR)) {
+            differing = compare(*shot, exact).count;
+            if (differing > 0 && differing < most) {
+                break;
+            }
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    std::cout << differing << " of " << exact.width * exact.height << " device pixels differ from the exact enlargement\n";
+    EXPECT_GT(differing, 0) << "the player's smooth scaling was replaced";
+    EXPECT_LT(differing, most) << "the opening screen was not shown";
+    EXPECT_EQ(game.buffer_size(), "640x480");
+}
+
 }  // namespace
