@@ -195,12 +195,13 @@ public:
         const std::string log = err();
         std::smatch found;
         // The window's surface is the one that becomes an xdg_surface; the
-        // cursor's surfaces get buffers of their own.
-        if (!std::regex_search(log, found, std::regex(R"(get_xdg_surface\(new id xdg_surface@\d+, (wl_surface@\d+)\))"))) {
+        // cursor's surfaces get buffers of their own. Objects are named
+        // interface@id, and from libwayland 1.22 on interface#id.
+        if (!std::regex_search(log, found, std::regex(R"(get_xdg_surface\(new id xdg_surface[@#]\d+, (wl_surface[@#]\d+)\))"))) {
             return "";
         }
         const std::string surface = found[1];
-        const std::regex attach(surface + R"(\.attach\((wl_buffer@\d+),)");
+        const std::regex attach(surface + R"(\.attach\((wl_buffer[@#]\d+),)");
         std::string buffer;
         std::size_t attached_at = 0;
         for (auto it = std::sregex_iterator(log.begin(), log.end(), attach); it != std::sregex_iterator(); ++it) {
