@@ -193,20 +193,27 @@ public:
     std::string buffer_size() const
     {
         const std::string log = err();
-        std::smatch found;
-        // The window's surface is the one that becomes an xdg_surface; the
-        // cursor's surfaces get buffers of their own. Objects are named
-        // interface@id, and from libwayland 1.22 on interface#id.
-        if (!std::regex_search(log, found, std::regex(R"(get_xdg_surface\(new id xdg_surface[@#]\d+, (wl_surface[@#]\d+)\))"))) {
+        // The window's surface is the one that became an xdg_surface last
+        // (SDL 2.32 makes its window twice); the cursor's surfaces get
+        // buffers of their own. Objects are named interface@id, and from
+        // libwayland 1.22 on interface#id.
+        const std::regex xdg_surface(R"(get_xdg_surface\(new id xdg_surface[@#]\d+, (wl_surface[@#]\d+)\))");
+        std::string surface;
+        std::size_t made_at = 0;
+        for (auto it = std::sregex_iterator(log.begin(), log.end(), xdg_surface); it != std::sregex_iterator(); ++it) {
+            surface = (*it)[1];
+            made_at = static_cast<std::size_t>(it->position(0));
+        }
+        if (surface.empty()) {
             return "";
         }
-        const std::string surface = found[1];
         const std::regex attach(surface + R"(\.attach\((wl_buffer[@#]\d+),)");
         std::string buffer;
         std::size_t attached_at = 0;
-        for (auto it = std::sregex_iterator(log.begin(), log.end(), attach); it != std::sregex_iterator(); ++it) {
+        for (auto it = std::sregex_iterator(log.begin() + static_cast<std::ptrdiff_t>(made_at), log.end(), attach);
+             it != std::sregex_iterator(); ++it) {
             buffer = (*it)[1];
-            attached_at = static_cast<std::size_t>(it->position(0));
+            attached_at = made_at + static_cast<std::size_t>(it->position(0));
         }
         if (buffer.empty()) {
             return "";
@@ -319,25 +326,26 @@ protected:
     }
 };
 
-class WaylandAtScale : public Wayland, public testing::WithParamInterface<int> {
+// A game in a window of the compositor's, at a scale: native (xdg_shell) or
+// through XWayland.
+class PlayingOnWayland : public Wayland {
 protected:
-    void SetUp() override
+    void open_game(int factor, const std::vector<std::string>& settings, const std::string& shell)
     {
-        Wayland::SetUp();
-        if (IsSkipped() || HasFatalFailure()) {
-            return;
-        }
-        factor_ = GetParam();
+        factor_ = factor;
         set_scale(factor_);
-        game_.emplace();
+        game_.emplace(settings);
         const auto view = game_->wait_for_view();
         ASSERT_TRUE(view) << "the game's window never appeared; its errors: " << game_->err();
-        EXPECT_EQ(view->shell, "xdg_shell") << "not a native Wayland window";
+        EXPECT_EQ(view->shell, shell) << "the window's kind";
         EXPECT_EQ(view->width, WIDTH) << "logical width";
         EXPECT_EQ(view->height, HEIGHT) << "logical height";
         const auto shown = screen_becomes(factor_, opening_screen(), "the opening screen", START_DEADLINE);
-        EXPECT_EQ(game_->buffer_size(), std::to_string(WIDTH * factor_) + "x" + std::to_string(HEIGHT * factor_))
-            << "the buffer the game draws into";
+        // An X window's buffers are XWayland's, not the game's.
+        if (shell == "xdg_shell") {
+            EXPECT_EQ(game_->buffer_size(), std::to_string(WIDTH * factor_) + "x" + std::to_string(HEIGHT * factor_))
+                << "the buffer the game draws into";
+        }
         ASSERT_TRUE(shown);
     }
 
@@ -394,6 +402,17 @@ protected:
 
     int factor_ = 1;
     std::optional<WaylandGame> game_;
+};
+
+class WaylandAtScale : public PlayingOnWayland, public testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        PlayingOnWayland::SetUp();
+        if (!IsSkipped() && !HasFatalFailure()) {
+            open_game(GetParam(), {}, "xdg_shell");
+        }
+    }
 };
 
 // A two-player game to a win, a click on a taken cell and one after the end,
@@ -501,5 +520,65 @@ TEST_F(Wayland, KeepsTheScaleMethodThePlayerSet)
     EXPECT_LT(differing, most) << "the opening screen was not shown";
     EXPECT_EQ(game.buffer_size(), "640x480");
 }
+
+// With both displays there, the compositor's XWayland and its Wayland socket,
+// the game takes the driver the library prefers, which the library itself
+// tells, and plays in either when the player names it.
+struct DriverChoice {
+    const char* name;
+    const char* driver;  // the player's SDL_VIDEODRIVER, or empty for the library's choice
+};
+
+void PrintTo(const DriverChoice& choice, std::ostream* out)
+{
+    *out << choice.name;
+}
+
+// The driver this SDL picks itself with the environment it is given.
+std::string preferred_driver(const std::string& x_display)
+{
+    setenv("DISPLAY", x_display.c_str(), 1);
+    unsetenv("SDL_VIDEODRIVER");
+    std::string name = "none";
+    if (SDL_Init(SDL_INIT_VIDEO) == 0) {
+        char buffer[64] = {};
+        if (SDL_VideoDriverName(buffer, sizeof buffer) != nullptr) {
+            name = buffer;
+        }
+        SDL_Quit();
+    }
+    unsetenv("DISPLAY");
+    return name;
+}
+
+class BothDisplays : public PlayingOnWayland, public testing::WithParamInterface<DriverChoice> {};
+
+TEST_P(BothDisplays, PlaysInTheDriverTheLibraryOrThePlayerChose)
+{
+    const std::string x_display = setting("NOUGHTS_XWAYLAND_DISPLAY", "");
+    ASSERT_FALSE(x_display.empty()) << "the session has no XWayland";
+    std::string driver = GetParam().driver;
+    std::vector<std::string> settings = {"DISPLAY=" + x_display};
+    if (driver.empty()) {
+        driver = preferred_driver(x_display);
+        std::cout << "with both displays set, the library picks " << driver << "\n";
+    } else {
+        settings.push_back("SDL_VIDEODRIVER=" + driver);
+    }
+    ASSERT_TRUE(driver == "x11" || driver == "wayland") << "the library picks " << driver;
+    open_game(1, settings, driver == "x11" ? "xwayland" : "xdg_shell");
+    start(Mode::two_player);
+    ASSERT_TRUE(screen_becomes(factor_, playing_screen(Mode::two_player, EMPTY_BOARD, 'x'), "a new game"));
+    click_cell({2, 1}, 2);
+    Board board = EMPTY_BOARD;
+    mark(board, {2, 1}) = 'x';
+    ASSERT_TRUE(screen_becomes(factor_, playing_screen(Mode::two_player, board, 'o'), "a cross"));
+    quit_with_escape();
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, BothDisplays,
+                         testing::Values(DriverChoice{"the_librarys_choice", ""}, DriverChoice{"wayland", "wayland"},
+                                         DriverChoice{"x11", "x11"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
