@@ -1,4 +1,6 @@
 // The bare SDL program the game is measured against: a window, the audio device, one present, a present for each click, and the wait for quit.
+#include "library_defaults.hpp"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -19,6 +21,7 @@ int main(int /*argc*/, char* /*argv*/[])
 {
     // The same steps, in the same order and with the same settings, as the
     // game's start-up, less the pictures, the sounds and the drawing.
+    set_library_defaults();
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
         fail("SDL_Init");
     }
