@@ -24,6 +24,27 @@ constexpr LibraryDefault LIBRARY_DEFAULTS[] = {
     {"SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY", "0"},
 };
 
+// GDK_SCALE above this is taken for a mistake rather than a screen.
+constexpr long MAX_DESKTOP_SCALE = 8;
+
+// An X11 desktop scaled by a whole factor says so in GDK_SCALE; X11 itself
+// scales no window, so the compatibility library enlarges the game's by that
+// factor, with the clicks mapped back. On a Wayland session the compositor's
+// own scale applies instead, and GDK_SCALE is left alone.
+void scale_window_as_desktop()
+{
+    const char* desktop_scale = std::getenv("GDK_SCALE");
+    if (desktop_scale == nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr) {
+        return;
+    }
+    char* end = nullptr;
+    const long factor = std::strtol(desktop_scale, &end, 10);
+    if (end == desktop_scale || *end != '\0' || factor < 2 || factor > MAX_DESKTOP_SCALE) {
+        return;
+    }
+    setenv("SDL12COMPAT_WINDOW_SCALING", desktop_scale, 0);
+}
+
 }  // namespace
 
 void set_library_defaults()
@@ -32,4 +53,5 @@ void set_library_defaults()
         // The last argument 0 keeps a value the player gave.
         setenv(setting.name, setting.value, 0);
     }
+    scale_window_as_desktop();
 }

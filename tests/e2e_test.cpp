@@ -707,13 +707,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // On a large screen the compatibility library scales the window by a whole
-// factor when asked to, and maps the clicks back to the game's own pixels. The
-// classic SDL knows no such setting and keeps the window at the game's size.
-TEST(ScaledWindow, PlaysAGameAtTwiceTheSize)
+// factor when asked to, or when the desktop's GDK_SCALE says so, and maps the
+// clicks back to the game's own pixels, each a crisp square. The classic SDL
+// knows no such setting and keeps the window at the game's size.
+struct WindowScale {
+    const char* name;
+    const char* setting;
+};
+
+void PrintTo(const WindowScale& scale, std::ostream* out)
+{
+    *out << scale.name;
+}
+
+class ScaledWindow : public testing::TestWithParam<WindowScale> {};
+
+TEST_P(ScaledWindow, PlaysAGameAtTwiceTheSize)
 {
     ASSERT_NE(display(), nullptr) << "no X display: run this under xvfb-run";
     constexpr int FACTOR = 2;
-    GameWindow game({"SDL12COMPAT_WINDOW_SCALING=2", "SDL12COMPAT_SCALE_METHOD=nearest"});
+    GameWindow game({GetParam().setting});
     ASSERT_NE(game.window(), 0u) << "the game's window never appeared";
     std::cout << "on " << sdl_library_name() << "\n";
     if (!sdl_is_compat()) {
@@ -752,5 +765,10 @@ TEST(ScaledWindow, PlaysAGameAtTwiceTheSize)
     const auto status = game.wait_for_exit();
     EXPECT_TRUE(exited_with_zero(status)) << "after Escape: " << describe_status(status);
 }
+
+INSTANTIATE_TEST_SUITE_P(Settings, ScaledWindow,
+                         testing::Values(WindowScale{"the_librarys_own", "SDL12COMPAT_WINDOW_SCALING=2"},
+                                         WindowScale{"the_desktops_gdk_scale", "GDK_SCALE=2"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
