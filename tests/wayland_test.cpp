@@ -10,9 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <fstream>
-#include <regex>
 #include <thread>
 
 namespace {
@@ -60,31 +60,52 @@ struct View {
     int height = 0;
 };
 
+// The number that starts at `at`, after any spaces; -1 if none does.
+long number_at(const std::string& text, std::size_t at)
+{
+    while (at < text.size() && text[at] == ' ') {
+        ++at;
+    }
+    if (at >= text.size() || std::isdigit(static_cast<unsigned char>(text[at])) == 0) {
+        return -1;
+    }
+    return std::strtol(text.c_str() + at, nullptr, 10);
+}
+
+// The number after the first `key` in text from `from` on, before `until`.
+long number_after(const std::string& text, const std::string& key, std::size_t from, std::size_t until)
+{
+    const std::size_t at = text.find(key, from);
+    return at == std::string::npos || at >= until ? -1 : number_at(text, at + key.size());
+}
+
 std::optional<View> view_of(pid_t pid)
 {
     const std::string tree = run("swaymsg -t get_tree").text;
     // A view's rect comes before its process id, its shell after.
-    std::smatch pid_at;
-    if (!std::regex_search(tree, pid_at, std::regex("\"pid\":\\s*" + std::to_string(pid) + "\\b"))) {
+    const std::string pid_key = "\"pid\":";
+    std::size_t at = tree.find(pid_key);
+    while (at != std::string::npos && number_at(tree, at + pid_key.size()) != pid) {
+        at = tree.find(pid_key, at + 1);
+    }
+    if (at == std::string::npos) {
         return std::nullopt;
     }
-    const auto at = static_cast<std::size_t>(pid_at.position(0));
     const std::size_t rect = tree.rfind("\"rect\":", at);
-    if (rect == std::string::npos) {
-        return std::nullopt;
-    }
-    const std::string before = tree.substr(rect, at - rect);
-    const std::string after = tree.substr(at);
-    std::smatch size;
-    std::smatch shell;
-    if (!std::regex_search(before, size, std::regex(R"("width":\s*(\d+),\s*"height":\s*(\d+))")) ||
-        !std::regex_search(after, shell, std::regex(R"re("shell":\s*"([a-z_]+)")re"))) {
+    const std::string shell_key = "\"shell\":";
+    const std::size_t shell = tree.find(shell_key, at);
+    if (rect == std::string::npos || shell == std::string::npos) {
         return std::nullopt;
     }
     View view;
-    view.width = std::stoi(size[1]);
-    view.height = std::stoi(size[2]);
-    view.shell = shell[1];
+    view.width = static_cast<int>(number_after(tree, "\"width\":", rect, at));
+    view.height = static_cast<int>(number_after(tree, "\"height\":", rect, at));
+    const std::size_t open = tree.find('"', shell + shell_key.size());
+    const std::size_t close = open == std::string::npos ? open : tree.find('"', open + 1);
+    if (close == std::string::npos) {
+        return std::nullopt;
+    }
+    view.shell = tree.substr(open + 1, close - open - 1);
     return view;
 }
 
@@ -197,35 +218,38 @@ public:
         // (SDL 2.32 makes its window twice); the cursor's surfaces get
         // buffers of their own. Objects are named interface@id, and from
         // libwayland 1.22 on interface#id.
-        const std::regex xdg_surface(R"(get_xdg_surface\(new id xdg_surface[@#]\d+, (wl_surface[@#]\d+)\))");
-        std::string surface;
-        std::size_t made_at = 0;
-        for (auto it = std::sregex_iterator(log.begin(), log.end(), xdg_surface); it != std::sregex_iterator(); ++it) {
-            surface = (*it)[1];
-            made_at = static_cast<std::size_t>(it->position(0));
-        }
-        if (surface.empty()) {
+        const std::string made_key = "get_xdg_surface(new id xdg_surface";
+        const std::size_t made = log.rfind(made_key);
+        const std::size_t surface_at = made == std::string::npos ? made : log.find(", ", made);
+        const std::size_t surface_end = surface_at == std::string::npos ? surface_at : log.find(')', surface_at);
+        if (surface_end == std::string::npos) {
             return "";
         }
-        const std::regex attach(surface + R"(\.attach\((wl_buffer[@#]\d+),)");
-        std::string buffer;
-        std::size_t attached_at = 0;
-        for (auto it = std::sregex_iterator(log.begin() + static_cast<std::ptrdiff_t>(made_at), log.end(), attach);
-             it != std::sregex_iterator(); ++it) {
-            buffer = (*it)[1];
-            attached_at = made_at + static_cast<std::size_t>(it->position(0));
-        }
-        if (buffer.empty()) {
+        const std::string attach_key = log.substr(surface_at + 2, surface_end - surface_at - 2) + ".attach(";
+        const std::size_t attached = log.rfind(attach_key);
+        const std::size_t buffer_end = attached == std::string::npos || attached < made
+                                           ? std::string::npos
+                                           : log.find(',', attached);
+        if (buffer_end == std::string::npos) {
             return "";
         }
-        // The latest buffer of that id made before it was attached.
-        const std::string before = log.substr(0, attached_at);
-        const std::regex made("create_buffer\\(new id " + buffer + R"(, \d+, (\d+), (\d+),)");
-        std::string size;
-        for (auto it = std::sregex_iterator(before.begin(), before.end(), made); it != std::sregex_iterator(); ++it) {
-            size = (*it)[1].str() + "x" + (*it)[2].str();
+        const std::string buffer = log.substr(attached + attach_key.size(), buffer_end - attached - attach_key.size());
+        if (buffer == "nil") {
+            return "";
         }
-        return size;
+        // The latest buffer of that id made before it was attached:
+        // create_buffer(new id BUFFER, offset, width, height, stride, format).
+        const std::string create_key = "create_buffer(new id " + buffer + ", ";
+        const std::size_t created = log.rfind(create_key, attached);
+        if (created == std::string::npos) {
+            return "";
+        }
+        const std::size_t width_at = log.find(", ", created + create_key.size());
+        const std::size_t height_at = width_at == std::string::npos ? width_at : log.find(", ", width_at + 2);
+        if (height_at == std::string::npos) {
+            return "";
+        }
+        return std::to_string(number_at(log, width_at + 2)) + "x" + std::to_string(number_at(log, height_at + 2));
     }
 
     pid_t pid() const { return pid_; }
