@@ -82,4 +82,11 @@ if(SWAY AND GRIM AND XVFB)
   # Its X server takes a free display itself, which an xvfb-run -a starting
   # at the same moment could also pick, hence the lock the X games share.
   set_tests_properties(wayland PROPERTIES TIMEOUT ${SESSION_TIMEOUT} RESOURCE_LOCK xvfb_run LABELS "sdl;wayland")
+  # On Wayland the libraries beneath SDL unload some of their own before the
+  # game exits, and what those kept shows as leaks of no module, which no
+  # suppression can name; the game's own leaks are caught on X and in the
+  # in-process tests. Every other check of the sanitizers stays.
+  if(NOUGHTS_SANITIZE)
+    set_tests_properties(wayland PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:strict_string_checks=1")
+  endif()
 endif()
