@@ -30,22 +30,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using namespace std::chrono_literals;
-
 // The class the game names its window with, as its desktop entry expects.
 constexpr const char* WINDOW_CLASS = "noughts";
 
-// Any change the game makes shows within a few frames; the deadline only
-// stops a test that would otherwise wait for ever.
-constexpr auto SCREEN_DEADLINE = 5s;
-// Start-up, up to the opening screen, is the slow part: a sanitized build on
-// SDL 3 beneath sdl2-compat, on a loaded machine, was seen to need more than
-// 5 s. Only a game that never starts waits this long.
-constexpr auto START_DEADLINE = 30s;
-// The computer's pause is 1000 to 1999 ms.
-constexpr auto PAUSE_MIN = 1000ms;
-constexpr auto REPLY_DEADLINE = 5s;
 // How long a click that must change nothing is given to show that it did not.
 constexpr auto SETTLE = 300ms;
 
@@ -191,11 +178,6 @@ private:
 
 // ---------------------------------------------------------------------------
 // The game under test.
-
-std::string milliseconds(Clock::duration span)
-{
-    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(span).count()) + " ms";
-}
 
 class GameWindow {
 public:
@@ -374,17 +356,6 @@ private:
     mutable Window window_ = 0;
     std::optional<int> exit_status_;
 };
-
-std::string describe_status(std::optional<int> status)
-{
-    if (!status) {
-        return "still running";
-    }
-    if (WIFEXITED(*status)) {
-        return "exit status " + std::to_string(WEXITSTATUS(*status));
-    }
-    return "killed by signal " + std::to_string(WTERMSIG(*status));
-}
 
 bool exited_with_zero(std::optional<int> status)
 {

@@ -1,4 +1,4 @@
-// The screens the game should show, built from its pictures, and comparing a screenshot with them: shared by the games on X and on Wayland.
+// The screens the game should show, built from its pictures, comparing a screenshot with them, and the waits for them: shared by the games on X and on Wayland.
 #pragma once
 
 #include "surface_pixel.hpp"
@@ -7,7 +7,10 @@
 
 #include <SDL.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -32,6 +35,37 @@ constexpr int STATUS_Y = 200;
 
 // The window is 16 bits deep and the screen 24: every channel loses its low bits.
 constexpr int TOLERANCE = 8;
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// Any change the game makes shows within a few frames; the deadline only
+// stops a test that would otherwise wait for ever.
+constexpr auto SCREEN_DEADLINE = 5s;
+// Start-up, up to the opening screen, is the slow part: a sanitized build on
+// SDL 3 beneath sdl2-compat, on a loaded machine, was seen to need more than
+// 5 s. Only a game that never starts waits this long.
+constexpr auto START_DEADLINE = 30s;
+// The computer's pause is 1000 to 1999 ms.
+constexpr auto PAUSE_MIN = 1000ms;
+constexpr auto REPLY_DEADLINE = 5s;
+
+std::string milliseconds(Clock::duration span)
+{
+    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(span).count()) + " ms";
+}
+
+// A wait status, or its absence, in words.
+std::string describe_status(std::optional<int> status)
+{
+    if (!status) {
+        return "still running";
+    }
+    if (WIFEXITED(*status)) {
+        return "exit status " + std::to_string(WEXITSTATUS(*status));
+    }
+    return "killed by signal " + std::to_string(WTERMSIG(*status));
+}
 
 // The game under test and the pictures it must show: this build's by default;
 // the package's tests name the installed game and the source's pictures.

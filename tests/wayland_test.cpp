@@ -17,22 +17,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using namespace std::chrono_literals;
-
-// As in the games on X: a change shows within a few frames, start-up is the
-// slow part, and the computer's pause is 1000 to 1999 ms.
-constexpr auto SCREEN_DEADLINE = 5s;
-constexpr auto START_DEADLINE = 30s;
-constexpr auto REPLY_DEADLINE = 5s;
-
 // wayland-session names the compositor and the X server that carries its seat.
 const std::string SEAT_DISPLAY = setting("NOUGHTS_SEAT_DISPLAY", "");
-
-std::string milliseconds(Clock::duration span)
-{
-    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(span).count()) + " ms";
-}
 
 void sway(const std::string& command)
 {
@@ -260,17 +246,6 @@ private:
     pid_t pid_ = -1;
     std::optional<int> exit_status_;
 };
-
-std::string describe_status(std::optional<int> status)
-{
-    if (!status) {
-        return "still running";
-    }
-    if (WIFEXITED(*status)) {
-        return "exit status " + std::to_string(WEXITSTATUS(*status));
-    }
-    return "killed by signal " + std::to_string(WTERMSIG(*status));
-}
 
 // The window sits at the output's top left (the session's compositor puts it
 // there): its logical pixels, at this scale, as device pixels.
