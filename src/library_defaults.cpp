@@ -1,7 +1,10 @@
 // Defaults for the SDL library's own settings, given before SDL starts; a player's own settings win.
 #include "library_defaults.hpp"
 
+#include "desktop_scale.hpp"
+
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -27,22 +30,33 @@ constexpr LibraryDefault LIBRARY_DEFAULTS[] = {
 // GDK_SCALE above this is taken for a mistake rather than a screen.
 constexpr long MAX_DESKTOP_SCALE = 8;
 
-// An X11 desktop scaled by a whole factor says so in GDK_SCALE; X11 itself
-// scales no window, so the compatibility library enlarges the game's by that
-// factor, with the clicks mapped back. On a Wayland session the compositor's
-// own scale applies instead, and GDK_SCALE is left alone.
-void scale_window_as_desktop()
+// The desktop's whole scale on X11: GDK_SCALE where it is set, else the one
+// its Xft.dpi gives; 1 for none.
+long desktop_scale()
 {
-    const char* desktop_scale = std::getenv("GDK_SCALE");
-    if (desktop_scale == nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr) {
-        return;
+    const char* gdk_scale = std::getenv("GDK_SCALE");
+    if (gdk_scale == nullptr) {
+        return x11_desktop_scale();
     }
     char* end = nullptr;
-    const long factor = std::strtol(desktop_scale, &end, 10);
-    if (end == desktop_scale || *end != '\0' || factor < 2 || factor > MAX_DESKTOP_SCALE) {
+    const long factor = std::strtol(gdk_scale, &end, 10);
+    return end != gdk_scale && *end == '\0' ? factor : 1;
+}
+
+// X11 itself scales no window, so on a desktop scaled by a whole factor the
+// compatibility library enlarges the game's by that factor, with the clicks
+// mapped back. On a Wayland session the compositor's own scale applies
+// instead, and the X11 desktop's is left alone.
+void scale_window_as_desktop()
+{
+    if (std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("SDL12COMPAT_WINDOW_SCALING") != nullptr) {
         return;
     }
-    setenv("SDL12COMPAT_WINDOW_SCALING", desktop_scale, 0);
+    const long factor = desktop_scale();
+    if (factor < 2 || factor > MAX_DESKTOP_SCALE) {
+        return;
+    }
+    setenv("SDL12COMPAT_WINDOW_SCALING", std::to_string(factor).c_str(), 0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xcomposite.h>
 
@@ -678,12 +679,35 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // On a large screen the compatibility library scales the window by a whole
-// factor when asked to, or when the desktop's GDK_SCALE says so, and maps the
+// factor when asked to, or when the desktop's GDK_SCALE or Xft.dpi says so, and maps the
 // clicks back to the game's own pixels, each a crisp square. The classic SDL
 // knows no such setting and keeps the window at the game's size.
 struct WindowScale {
     const char* name;
-    const char* setting;
+    const char* setting;    // in the game's environment, or empty
+    const char* resources;  // the X server's resources while it starts, or empty
+};
+
+// The server's resources, as a desktop writes them for its programs, for as
+// long as this lives; the other games see none.
+class ServerResources {
+public:
+    explicit ServerResources(const std::string& text)
+    {
+        if (!text.empty()) {
+            XChangeProperty(display(), DefaultRootWindow(display()), XA_RESOURCE_MANAGER, XA_STRING, 8,
+                            PropModeReplace, reinterpret_cast<const unsigned char*>(text.c_str()),
+                            static_cast<int>(text.size()));
+            XSync(display(), False);
+        }
+    }
+    ~ServerResources()
+    {
+        XDeleteProperty(display(), DefaultRootWindow(display()), XA_RESOURCE_MANAGER);
+        XSync(display(), False);
+    }
+    ServerResources(const ServerResources&) = delete;
+    ServerResources& operator=(const ServerResources&) = delete;
 };
 
 void PrintTo(const WindowScale& scale, std::ostream* out)
@@ -697,7 +721,12 @@ TEST_P(ScaledWindow, PlaysAGameAtTwiceTheSize)
 {
     ASSERT_NE(display(), nullptr) << "no X display: run this under xvfb-run";
     constexpr int FACTOR = 2;
-    GameWindow game({GetParam().setting});
+    const ServerResources resources(GetParam().resources);
+    std::vector<std::string> settings;
+    if (*GetParam().setting != '\0') {
+        settings.emplace_back(GetParam().setting);
+    }
+    GameWindow game(settings);
     ASSERT_NE(game.window(), 0u) << "the game's window never appeared";
     std::cout << "on " << sdl_library_name() << "\n";
     if (!sdl_is_compat()) {
@@ -738,8 +767,9 @@ TEST_P(ScaledWindow, PlaysAGameAtTwiceTheSize)
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, ScaledWindow,
-                         testing::Values(WindowScale{"the_librarys_own", "SDL12COMPAT_WINDOW_SCALING=2"},
-                                         WindowScale{"the_desktops_gdk_scale", "GDK_SCALE=2"}),
+                         testing::Values(WindowScale{"the_librarys_own", "SDL12COMPAT_WINDOW_SCALING=2", ""},
+                                         WindowScale{"the_desktops_gdk_scale", "GDK_SCALE=2", ""},
+                                         WindowScale{"the_desktops_xft_dpi", "", "Xft.dpi:\t192\n"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
