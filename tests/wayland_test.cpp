@@ -238,8 +238,6 @@ public:
         return std::to_string(number_at(log, width_at + 2)) + "x" + std::to_string(number_at(log, height_at + 2));
     }
 
-    pid_t pid() const { return pid_; }
-
 private:
     std::string folder_ = "/tmp";
     std::string err_path_;
