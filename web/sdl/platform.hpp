@@ -4,17 +4,14 @@
 #include <SDL.h>
 
 #include <cstdio>
-#include <string>
 #include <vector>
 
 // Sets the text SDL_GetError returns, printf-style.
 void set_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// A file of the module's file system, opened by SDL_RWFromFile for reading,
-// and the path it was opened by, which the page's early sounds go by.
+// A file of the module's file system, opened by SDL_RWFromFile for reading.
 struct SDL_RWops {
     std::FILE* file;
-    std::string path;
 };
 
 // Reads the source to its end and closes it, also on failure, as SDL's

@@ -130,7 +130,7 @@ SDL_RWops* SDL_RWFromFile(const char* file, const char* mode)
         set_error("Couldn't open %s", file);
         return nullptr;
     }
-    return new SDL_RWops{opened, file};
+    return new SDL_RWops{opened};
 }
 
 }  // extern "C"

@@ -1,11 +1,10 @@
-// SDL_mixer over Web Audio: one AudioContext, sounds decoded by the browser (or by the page before the click), each played once on a channel of its caller's choosing.
+// SDL_mixer over Web Audio: one AudioContext, sounds decoded by the browser from the bytes the game loads, each played once on a channel of its caller's choosing.
 #include "platform.hpp"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <emscripten.h>
 
-#include <string>
 #include <vector>
 
 // A chunk is the number of the browser's decoded sound it stands for.
@@ -61,19 +60,12 @@ EM_JS(void, page_close_audio, (), {
     delete Module["sdlAudio"];
 });
 
-// The browser decodes whatever it knows, WAV and FLAC among them; the
-// number of the decoded sound, or -1 when the bytes are no sound it can read.
-// The page is asked first, through its hook Module.decodedSound(path)
-// (web/page/game.js): a promise of the sound at that path of the file
-// system as the page decoded it before the click, done or still going, or
-// failed; or of null, and the bytes are decoded here.
-EM_ASYNC_JS(int, page_decode_sound, (const char* path, int path_size, const Uint8* bytes, int size), {
+// The browser decodes whatever it knows, WAV among them; the number of the
+// decoded sound, or -1 when the bytes are no sound it can read.
+EM_ASYNC_JS(int, page_decode_sound, (const Uint8* bytes, int size), {
     const audio = Module["sdlAudio"];
-    const read = HEAPU8.slice(bytes, bytes + size);
-    const file = new TextDecoder().decode(HEAPU8.subarray(path, path + path_size));
     try {
-        const early = Module["decodedSound"] ? await Module["decodedSound"](file) : null;
-        const decoded = early || await audio.context.decodeAudioData(read.buffer);
+        const decoded = await audio.context.decodeAudioData(HEAPU8.slice(bytes, bytes + size).buffer);
         audio.sounds.push(decoded);
         return audio.sounds.length - 1;
     } catch (error) {
@@ -137,8 +129,6 @@ Mix_Chunk* Mix_LoadWAV_RW(SDL_RWops* src, int freesrc)
         set_error("Mix_LoadWAV_RW with NULL src");
         return nullptr;
     }
-    // The source is gone once read; its path is what the page's hook knows.
-    const std::string path = src->path;
     std::vector<Uint8> bytes;
     const bool read = read_whole(src, freesrc != 0, bytes);
     if (!read) {
@@ -148,7 +138,7 @@ Mix_Chunk* Mix_LoadWAV_RW(SDL_RWops* src, int freesrc)
         set_error("Audio device hasn't been opened");
         return nullptr;
     }
-    const int sound = page_decode_sound(path.data(), static_cast<int>(path.size()), bytes.data(), static_cast<int>(bytes.size()));
+    const int sound = page_decode_sound(bytes.data(), static_cast<int>(bytes.size()));
     if (sound < 0) {
         set_error("Unrecognized audio format");
         return nullptr;
