@@ -40,6 +40,9 @@ export function loadGame() {
         .catch((error) => fail(String(error)));
       return {};
     },
+    // The game's files, which the layer's SDL_RWFromFile opens by path
+    // (web/sdl/sdl_core.cpp): the module has no file system of its own.
+    files: new Map(),
     // The pictures and sounds under their own paths, before main runs. A
     // pack or a making that fails leaves its folder empty, and the game then
     // fails at its first picture or sound, as the desktop does.
@@ -51,9 +54,7 @@ export function loadGame() {
       });
       Promise.all([files(loads.pictures), files(loads.sounds.then((made) => made.files))]).then((sets) => {
         for (const { path, bytes } of sets.flat()) {
-          const folder = path.slice(0, Math.max(path.lastIndexOf("/"), 0));
-          module.FS_createPath("/", folder, true, true);
-          module.FS_createDataFile(`/${folder}`, path.slice(folder.length).replace(/^\//, ""), bytes, true, false, false);
+          settings.files.set(path, bytes);
         }
         module.removeRunDependency("pictures and sounds");
       }).catch((error) => fail(String(error)));

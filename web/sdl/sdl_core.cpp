@@ -1,4 +1,4 @@
-// SDL_Init and SDL_Quit, the error text, the clock and the sleep, and reading files of the module's file system.
+// SDL_Init and SDL_Quit, the error text, the clock and the sleep, and reading the files the page hands the game.
 #include "platform.hpp"
 
 #include <SDL.h>
@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -23,6 +24,18 @@ EM_JS(int, page_has_canvas, (), {
 
 EM_JS(int, page_has_web_audio, (), {
     return typeof AudioContext === "function" ? 1 : 0;
+});
+
+// The game's files are the page's: Module.files, a Map from each path, with
+// no leading slash, to its bytes (web/page/game.js). The size of the file,
+// or -1 when the page has none at that path.
+EM_JS(int, page_file_size, (const char* path), {
+    const bytes = Module["files"] && Module["files"].get(UTF8ToString(path));
+    return bytes ? bytes.length : -1;
+});
+
+EM_JS(void, page_file_copy, (const char* path, Uint8* to), {
+    HEAPU8.set(Module["files"].get(UTF8ToString(path)), to);
 });
 
 }  // namespace
@@ -45,22 +58,9 @@ bool read_whole(SDL_RWops* src, bool close_after, std::vector<Uint8>& bytes)
         set_error("freesrc 0: this build's loaders always close their source (freesrc 1)");
         return false;
     }
-    constexpr size_t STEP = 64 * 1024;
-    bytes.clear();
-    size_t got = 0;
-    do {
-        const size_t at = bytes.size();
-        bytes.resize(at + STEP);
-        got = std::fread(bytes.data() + at, 1, STEP, src->file);
-        bytes.resize(at + got);
-    } while (got > 0);
-    const bool failed = std::ferror(src->file) != 0;
-    std::fclose(src->file);
+    bytes = std::move(src->bytes);
     delete src;
-    if (failed) {
-        set_error("Error reading from datastream");
-    }
-    return !failed;
+    return true;
 }
 
 extern "C" {
@@ -125,12 +125,22 @@ SDL_RWops* SDL_RWFromFile(const char* file, const char* mode)
         set_error("SDL_RWFromFile(): mode \"%s\"; this build opens files for reading only (\"rb\")", mode);
         return nullptr;
     }
-    std::FILE* opened = std::fopen(file, mode);
-    if (opened == nullptr) {
+    // The game's working folder is the root: "/images/grid.bmp" is
+    // "images/grid.bmp".
+    const char* path = file;
+    while (*path == '/') {
+        ++path;
+    }
+    const int size = page_file_size(path);
+    if (size < 0) {
         set_error("Couldn't open %s", file);
         return nullptr;
     }
-    return new SDL_RWops{opened};
+    auto* opened = new SDL_RWops{std::vector<Uint8>(static_cast<size_t>(size))};
+    if (size > 0) {
+        page_file_copy(path, opened->bytes.data());
+    }
+    return opened;
 }
 
 }  // extern "C"
