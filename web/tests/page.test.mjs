@@ -139,6 +139,47 @@ forEachEngine("the page", (run) => {
     }
   });
 
+  // Gestures that come one on another, before the page can answer the first
+  // (a double click, a key held down, a click and a key): the first starts
+  // the game, and the rest start nothing, neither now nor once the module is
+  // ready. Made in one go inside the page, so the cover is still up for all.
+  const GESTURES = `(() => {
+    const cover = document.getElementById("cover");
+    const key = (name) => cover.dispatchEvent(new KeyboardEvent("keydown", { key: name, bubbles: true, cancelable: true }));
+    cover.click();
+    const first = window.noughtsPage.clickAt;
+    const said = document.getElementById("cover-text").textContent;
+    cover.click();
+    key("Enter");
+    key(" ");
+    cover.click();
+    return { first, said, last: window.noughtsPage.clickAt };
+  })()`;
+  for (const when of ["while the page loads", "once the module is ready"]) {
+    test(`starts one game for many gestures on its cover ${when}`, async () => {
+      const game = await openPage(run.browser, run.server.url);
+      try {
+        if (when !== "while the page loads") {
+          await waitFor(async () => (await game.status()).readyAt !== null, { what: "the module to be ready" });
+        }
+        const gestures = await game.evaluate(GESTURES);
+        assert.equal(gestures.said, "Loading\u2026", "the cover's word after the first gesture");
+        assert.equal(gestures.last, gestures.first, "the time of the first gesture, as the page keeps it after the rest");
+        await waitForScreen(game, openingScreen(), "the opening screen");
+        await nextFrames(game);
+        const status = await game.status();
+        assert.deepEqual([status.state, status.games, status.clickAt], ["running", 1, gestures.first],
+          "state, games started and the first gesture's time");
+        // The one game answers as a game alone does.
+        await game.click(...TWO_PLAYERS);
+        await waitForScreen(game, newGameScreen(false), "a two-player game");
+        assert.deepEqual(game.log.errors, []);
+      } finally {
+        await game.close();
+      }
+    });
+  }
+
   // Every key the cover answers starts the game as a click does, and no
   // other: a key it does not answer, pressed first, leaves it waiting.
   for (const key of ["Enter", "Space"]) {
