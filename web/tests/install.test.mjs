@@ -151,7 +151,7 @@ const cachedFiles = (game) =>
 async function takesANewBuildWhole(launched) {
   const { folder, server, asked } = await servedCopy();
   const first = stampWorker(folder);
-  const game = await openPage(launched, server.url, { initScript: `${HOLD_HANDOVER}\n${HOLD_SOUNDS}` });
+  const game = await openPage(launched, server.url, { initScript: `${HOLD_HANDOVER};\n${HOLD_SOUNDS}` });
   const marker = () => game.evaluate(`document.querySelector("meta[name=noughts-build]")?.content ?? null`);
   try {
     await waitForBuild(game, server.url, first, "the first build to be kept");
