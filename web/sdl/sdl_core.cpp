@@ -29,13 +29,14 @@ EM_JS(int, page_has_web_audio, (), {
 // The game's files are the page's: Module.files, a Map from each path, with
 // no leading slash, to its bytes (web/page/game.js). The size of the file,
 // or -1 when the page has none at that path.
-EM_JS(int, page_file_size, (const char* path), {
-    const bytes = Module["files"] && Module["files"].get(UTF8ToString(path));
+EM_JS(int, page_file_size, (const char* path, int path_size), {
+    const file = new TextDecoder().decode(HEAPU8.subarray(path, path + path_size));
+    const bytes = Module["files"] && Module["files"].get(file);
     return bytes ? bytes.length : -1;
 });
 
-EM_JS(void, page_file_copy, (const char* path, Uint8* to), {
-    HEAPU8.set(Module["files"].get(UTF8ToString(path)), to);
+EM_JS(void, page_file_copy, (const char* path, int path_size, Uint8* to), {
+    HEAPU8.set(Module["files"].get(new TextDecoder().decode(HEAPU8.subarray(path, path + path_size))), to);
 });
 
 }  // namespace
@@ -131,14 +132,15 @@ SDL_RWops* SDL_RWFromFile(const char* file, const char* mode)
     while (*path == '/') {
         ++path;
     }
-    const int size = page_file_size(path);
+    const int path_size = static_cast<int>(std::strlen(path));
+    const int size = page_file_size(path, path_size);
     if (size < 0) {
         set_error("Couldn't open %s", file);
         return nullptr;
     }
     auto* opened = new SDL_RWops{std::vector<Uint8>(static_cast<size_t>(size))};
     if (size > 0) {
-        page_file_copy(path, opened->bytes.data());
+        page_file_copy(path, path_size, opened->bytes.data());
     }
     return opened;
 }

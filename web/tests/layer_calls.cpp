@@ -203,14 +203,15 @@ void put_le(std::vector<Uint8>& bytes, Uint32 value, int size)
 
 // Where the page would hand the game a file: the layer's Module.files, by
 // its path without the leading slash.
-EM_JS(void, page_add_file, (const char* path, const Uint8* bytes, int size), {
+EM_JS(void, page_add_file, (const char* path, int path_size, const Uint8* bytes, int size), {
     Module["files"] = Module["files"] || new Map();
-    Module["files"].set(UTF8ToString(path), HEAPU8.slice(bytes, bytes + size));
+    Module["files"].set(new TextDecoder().decode(HEAPU8.subarray(path, path + path_size)), HEAPU8.slice(bytes, bytes + size));
 });
 
 void write_file(const char* path, const std::vector<Uint8>& bytes)
 {
-    page_add_file(path + 1, bytes.data(), static_cast<int>(bytes.size()));
+    const char* name = path + 1;
+    page_add_file(name, static_cast<int>(std::strlen(name)), bytes.data(), static_cast<int>(bytes.size()));
 }
 
 // A 2 by 2 picture of 24 bits, stored bottom-up or, with a negative height,
