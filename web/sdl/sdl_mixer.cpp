@@ -1,10 +1,11 @@
-// SDL_mixer over Web Audio: one AudioContext, sounds decoded by the browser from the bytes the game loads, each played once on a channel of its caller's choosing.
+// SDL_mixer over Web Audio: one AudioContext, sounds read from the WAV bytes the game loads (or decoded by the browser), each played once on a channel of its caller's choosing.
 #include "platform.hpp"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <emscripten.h>
 
+#include <cstring>
 #include <vector>
 
 // A chunk is the number of the browser's decoded sound it stands for.
@@ -60,7 +61,87 @@ EM_JS(void, page_close_audio, (), {
     delete Module["sdlAudio"];
 });
 
-// The browser decodes whatever it knows, WAV among them; the number of the
+// Where the samples of a WAV file of 16-bit PCM lie, the form the asset
+// generator writes: its channels, its rate, and its frames from offset on.
+struct PcmWav {
+    int channels = 0;
+    Uint32 rate = 0;
+    size_t offset = 0;
+    size_t frames = 0;
+};
+
+Uint32 little_endian(const std::vector<Uint8>& bytes, size_t at, int size)
+{
+    Uint32 value = 0;
+    for (int i = size - 1; i >= 0; --i) {
+        value = (value << 8) | bytes[at + static_cast<size_t>(i)];
+    }
+    return value;
+}
+
+bool is_tag(const std::vector<Uint8>& bytes, size_t at, const char* tag)
+{
+    return std::memcmp(bytes.data() + at, tag, 4) == 0;
+}
+
+// True for a RIFF WAVE file whose format chunk says 16-bit PCM in one or two
+// channels and whose data chunk follows it whole and holds some samples, as
+// SDL_mixer's own WAV reader takes them; anything else goes to the browser.
+bool find_pcm_wav(const std::vector<Uint8>& bytes, PcmWav& wav)
+{
+    constexpr Uint32 PCM = 1;
+    constexpr Uint32 BITS = 16;
+    if (bytes.size() < 12 || !is_tag(bytes, 0, "RIFF") || !is_tag(bytes, 8, "WAVE")) {
+        return false;
+    }
+    for (size_t at = 12; bytes.size() - at >= 8;) {
+        const Uint32 size = little_endian(bytes, at + 4, 4);
+        const size_t body = at + 8;
+        if (size > bytes.size() - body) {
+            return false;
+        }
+        if (is_tag(bytes, at, "fmt ") && size >= 16) {
+            if (little_endian(bytes, body, 2) != PCM || little_endian(bytes, body + 14, 2) != BITS) {
+                return false;
+            }
+            wav.channels = static_cast<int>(little_endian(bytes, body + 2, 2));
+            wav.rate = little_endian(bytes, body + 4, 4);
+        } else if (is_tag(bytes, at, "data")) {
+            if (wav.channels < 1 || wav.channels > 2 || wav.rate == 0) {
+                return false;
+            }
+            wav.offset = body;
+            wav.frames = size / (2 * static_cast<size_t>(wav.channels));
+            return wav.frames > 0;
+        }
+        at = body + size + (size & 1);
+    }
+    return false;
+}
+
+// The samples straight into an AudioBuffer at the file's own rate, with no
+// wait and no resampling: the browser's decoder would hand them back only
+// after a trip to another thread, once for each sound, after the click. The
+// number of the sound, or -1 when the context takes no buffer of that rate.
+EM_JS(int, page_make_sound, (int channels, Uint32 rate, const Uint8* samples, int frames), {
+    const audio = Module["sdlAudio"];
+    let buffer;
+    try {
+        buffer = audio.context.createBuffer(channels, frames, rate);
+    } catch (error) {
+        return -1;
+    }
+    for (let channel = 0; channel < channels; channel += 1) {
+        const out = buffer.getChannelData(channel);
+        for (let frame = 0, at = samples + 2 * channel; frame < frames; frame += 1, at += 2 * channels) {
+            out[frame] = (((HEAPU8[at + 1] << 24) | (HEAPU8[at] << 16)) >> 16) / 32768;
+        }
+    }
+    audio.sounds.push(buffer);
+    return audio.sounds.length - 1;
+});
+
+// Any other sound the browser decodes if it knows it; the number of the
 // decoded sound, or -1 when the bytes are no sound it can read.
 EM_ASYNC_JS(int, page_decode_sound, (const Uint8* bytes, int size), {
     const audio = Module["sdlAudio"];
@@ -138,7 +219,10 @@ Mix_Chunk* Mix_LoadWAV_RW(SDL_RWops* src, int freesrc)
         set_error("Audio device hasn't been opened");
         return nullptr;
     }
-    const int sound = page_decode_sound(bytes.data(), static_cast<int>(bytes.size()));
+    PcmWav wav;
+    const int sound = find_pcm_wav(bytes, wav)
+        ? page_make_sound(wav.channels, wav.rate, bytes.data() + wav.offset, static_cast<int>(wav.frames))
+        : page_decode_sound(bytes.data(), static_cast<int>(bytes.size()));
     if (sound < 0) {
         set_error("Unrecognized audio format");
         return nullptr;

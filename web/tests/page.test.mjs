@@ -651,17 +651,17 @@ forEachEngine("the page", (run) => {
     }
   });
 
-  test("makes every sound before the click, byte for byte the committed WAV files, and plays the sounds decoded from them", async () => {
-    // Every sound the page has decoded, as the bytes it was given.
-    const DECODE_SPY = `(() => {
-      const decode = BaseAudioContext.prototype.decodeAudioData;
-      window.decodedBytes = [];
-      BaseAudioContext.prototype.decodeAudioData = function (bytes, ...rest) {
-        decodedBytes.push(new Uint8Array(bytes.slice(0)));
-        return decode.call(this, bytes, ...rest);
+  test("makes every sound before the click, byte for byte the committed WAV files, and plays their very samples", async () => {
+    // Every sound that starts, as the buffer it plays.
+    const PLAYED_SPY = `(() => {
+      const start = AudioBufferSourceNode.prototype.start;
+      window.playedBuffers = [];
+      AudioBufferSourceNode.prototype.start = function (...args) {
+        playedBuffers.push(this.buffer);
+        return start.apply(this, args);
       };
-    })()`;
-    const game = await openPage(run.browser, run.server.url, { initScript: `${AUDIO_SPY}\n${DECODE_SPY}` });
+    })();`;
+    const game = await openPage(run.browser, run.server.url, { initScript: PLAYED_SPY });
     try {
       await waitFor(async () => (await game.status()).readyAt !== null, { what: "the module to be ready" });
       const made = await game.evaluate(`(async () => {
@@ -689,19 +689,41 @@ forEachEngine("the page", (run) => {
       assert.deepEqual((await readPack(builtPack())).filter((f) => !f.path.startsWith("images/")).map((f) => f.path), [],
         "files of the pack other than pictures");
 
-      // The game decodes those very files, in its load order, and plays the cues from them.
+      // The first three cues as they play, each channel's float samples as
+      // bytes: the WAV's own samples at its own rate, each x / 32768.
       await startGame(game);
       await game.click(...TWO_PLAYERS);
       await game.click(...cellPoint(1, 1));
-      const played = await waitFor(async () => {
-        const cues = await game.evaluate("audioSpy.sources");
-        return cues.length >= 3 ? cues.map(cueName) : undefined;
-      }, { what: "three cues" });
-      assert.deepEqual(played, ["intro", "start", "x"]);
-      const decoded = await game.evaluate(`decodedBytes.map((bytes) => Array.from(bytes.subarray(0, 64)).join())`);
-      const loadOrder = ["intro", "x", "o", "badspot", "win", "draw", "start"];
-      assert.deepEqual(decoded, loadOrder.map((name) => Array.from(readFileSync(path.join(ROOT, "sounds", `${name}.wav`)).slice(0, 64)).join()),
-        "the first 64 bytes of each sound the game decoded, against the WAV files in its load order");
+      await waitFor(async () => (await game.evaluate("playedBuffers.length")) >= 3 || undefined, { what: "three cues" });
+      const played = await game.evaluate(`playedBuffers.slice(0, 3).map((buffer) => {
+        const channels = [];
+        for (let c = 0; c < buffer.numberOfChannels; c += 1) {
+          const data = buffer.getChannelData(c);
+          const bytes = new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
+          let text = "";
+          for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+          channels.push(btoa(text));
+        }
+        return { rate: buffer.sampleRate, frames: buffer.length, channels };
+      })`);
+      ["intro", "start", "x"].forEach((name, i) => {
+        const wav = readWav(name);
+        const sound = played[i];
+        assert.deepEqual([sound.rate, sound.frames, sound.channels.length], [wav.rate, wav.frames, wav.channels],
+          `cue ${i + 1}, ${name}: rate, frames and channels`);
+        const differing = [];
+        sound.channels.forEach((text, channel) => {
+          const bytes = Buffer.from(text, "base64");
+          const floats = new Float32Array(bytes.buffer, bytes.byteOffset, bytes.length / 4);
+          for (let frame = 0; frame < wav.frames && differing.length < 5; frame += 1) {
+            const expected = wav.samples[frame * wav.channels + channel];
+            if (floats[frame] * 32768 !== expected) {
+              differing.push(`frame ${frame} channel ${channel}: ${expected} in the WAV, ${floats[frame] * 32768} played`);
+            }
+          }
+        });
+        assert.deepEqual(differing, [], `cue ${i + 1}, ${name}: samples played against the WAV's, x / 32768`);
+      });
     } finally {
       await game.close();
     }

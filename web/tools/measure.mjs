@@ -110,7 +110,7 @@ async function timeOnce(entry, name, slowdown = 1) {
     const url = entry.server.url;
     entry.log.answers = [];
     const evaluate = async (expression) =>
-      (await cdp.send("Runtime.evaluate", { expression, returnByValue: true })).result.value;
+      (await cdp.send("Runtime.evaluate", { expression, returnByValue: true, awaitPromise: true })).result.value;
     const read = () => evaluate("({ ...window.noughtsPage })");
     await page.goto(url, { waitUntil: "domcontentloaded" });
     await waitFor(async () => (await read())?.readyAt != null, { every: 5, what: "the module" });
