@@ -41,24 +41,17 @@ export function loadGame() {
       return {};
     },
     // The game's files, which the layer's SDL_RWFromFile opens by path
-    // (web/sdl/sdl_core.cpp): the module has no file system of its own.
-    files: new Map(),
-    // The pictures and sounds under their own paths, before main runs. A
-    // pack or a making that fails leaves its folder empty, and the game then
-    // fails at its first picture or sound, as the desktop does.
-    preRun: [(module) => {
-      module.addRunDependency("pictures and sounds");
-      const files = (loading) => loading.catch((error) => {
+    // (web/sdl/sdl_core.cpp), the module having no file system of its own:
+    // the pictures and the sounds, each set as it comes, so that main need
+    // not wait for the sounds to start. A pack or a making that fails
+    // leaves its set empty, and the game then fails at its first picture
+    // or sound, as the desktop does.
+    files: [loads.pictures, loads.sounds.then((made) => made.files)].map((set) => set
+      .catch((error) => {
         console.error(String(error));
         return [];
-      });
-      Promise.all([files(loads.pictures), files(loads.sounds.then((made) => made.files))]).then((sets) => {
-        for (const { path, bytes } of sets.flat()) {
-          settings.files.set(path, bytes);
-        }
-        module.removeRunDependency("pictures and sounds");
-      }).catch((error) => fail(String(error)));
-    }],
+      })
+      .then((files) => new Map(files.map(({ path, bytes }) => [path, bytes])))),
     print: (line) => console.log(line),
     printErr: (line) => {
       errorLines.push(line);

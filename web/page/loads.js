@@ -1,9 +1,9 @@
 // Starts what every game of the page needs before anything else: the module compiles, the pack of pictures arrives and unpacks, and the sounds are made.
 
-function compileModule() {
+function compileModule(file) {
   // Streaming needs the server to call the file application/wasm.
-  return WebAssembly.compileStreaming(fetch("noughts.wasm")).catch(() =>
-    fetch("noughts.wasm")
+  return WebAssembly.compileStreaming(fetch(file)).catch(() =>
+    fetch(file)
       .then((response) => response.arrayBuffer())
       .then((bytes) => WebAssembly.compile(bytes)));
 }
@@ -25,10 +25,15 @@ const unpacked = Promise.all([fetchPack(), import("./pack.js")])
 // of their own (web/maker/), so the making never holds up the page's thread.
 // Resolves to {files, makingMs, madeAt}: the WAV files as {path, bytes}, the
 // making's own time in the worker and when the files reached the page, in
-// milliseconds since navigation.
+// milliseconds since navigation. The page compiles the maker's module while
+// the worker's script arrives, and hands it over (web/maker/worker.js).
 function makeSounds() {
   return new Promise((resolve, reject) => {
     const worker = new Worker("sound_maker.js");
+    compileModule("sound_maker.wasm").then((module) => worker.postMessage(module), (error) => {
+      worker.terminate();
+      reject(new Error(`sound_maker.wasm: ${error.message}`));
+    });
     worker.addEventListener("message", ({ data }) => {
       worker.terminate();
       if (data.error !== undefined) {
@@ -48,7 +53,7 @@ function makeSounds() {
 // made sounds; on the window too, for whoever looks from outside (the
 // browser tests and the measurements).
 export const loads = window.noughtsLoads = {
-  module: compileModule(),
+  module: compileModule("noughts.wasm"),
   pictures: unpacked,
   sounds: makeSounds(),
 };

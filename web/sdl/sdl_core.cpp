@@ -26,17 +26,27 @@ EM_JS(int, page_has_web_audio, (), {
     return typeof AudioContext === "function" ? 1 : 0;
 });
 
-// The game's files are the page's: Module.files, a Map from each path, with
-// no leading slash, to its bytes (web/page/game.js). The size of the file,
-// or -1 when the page has none at that path.
-EM_JS(int, page_file_size, (const char* path, int path_size), {
+// The game's files are the page's: Module.files, a list of promises, each
+// of a Map from paths, with no leading slash, to their bytes (web/page/game.js):
+// the pictures' and the sounds', which arrive each in its own time. A file
+// waits for the sets before it and its own, so a picture never waits for
+// the sounds. The size of the file, or -1 when no set has that path; the
+// bytes wait for page_file_copy.
+EM_ASYNC_JS(int, page_file_size, (const char* path, int path_size), {
     const file = new TextDecoder().decode(HEAPU8.subarray(path, path + path_size));
-    const bytes = Module["files"] && Module["files"].get(file);
-    return bytes ? bytes.length : -1;
+    for (const set of Module["files"] || []) {
+        const bytes = (await set).get(file);
+        if (bytes) {
+            Module["openedFile"] = bytes;
+            return bytes.length;
+        }
+    }
+    return -1;
 });
 
-EM_JS(void, page_file_copy, (const char* path, int path_size, Uint8* to), {
-    HEAPU8.set(Module["files"].get(new TextDecoder().decode(HEAPU8.subarray(path, path + path_size))), to);
+EM_JS(void, page_file_copy, (Uint8* to), {
+    HEAPU8.set(Module["openedFile"], to);
+    delete Module["openedFile"];
 });
 
 }  // namespace
@@ -139,9 +149,7 @@ SDL_RWops* SDL_RWFromFile(const char* file, const char* mode)
         return nullptr;
     }
     auto* opened = new SDL_RWops{std::vector<Uint8>(static_cast<size_t>(size))};
-    if (size > 0) {
-        page_file_copy(path, path_size, opened->bytes.data());
-    }
+    page_file_copy(opened->bytes.data());
     return opened;
 }
 

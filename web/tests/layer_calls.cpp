@@ -201,11 +201,14 @@ void put_le(std::vector<Uint8>& bytes, Uint32 value, int size)
     }
 }
 
-// Where the page would hand the game a file: the layer's Module.files, by
-// its path without the leading slash.
+// Where the page would hand the game a file: a set of the layer's
+// Module.files, by its path without the leading slash.
 EM_JS(void, page_add_file, (const char* path, int path_size, const Uint8* bytes, int size), {
-    Module["files"] = Module["files"] || new Map();
-    Module["files"].set(new TextDecoder().decode(HEAPU8.subarray(path, path + path_size)), HEAPU8.slice(bytes, bytes + size));
+    if (!Module["files"]) {
+        Module["fixtures"] = new Map();
+        Module["files"] = [Promise.resolve(Module["fixtures"])];
+    }
+    Module["fixtures"].set(new TextDecoder().decode(HEAPU8.subarray(path, path + path_size)), HEAPU8.slice(bytes, bytes + size));
 });
 
 void write_file(const char* path, const std::vector<Uint8>& bytes)
