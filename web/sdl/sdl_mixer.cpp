@@ -121,9 +121,11 @@ bool find_pcm_wav(const std::vector<Uint8>& bytes, PcmWav& wav)
 
 // The samples straight into an AudioBuffer at the file's own rate, with no
 // wait and no resampling: the browser's decoder would hand them back only
-// after a trip to another thread, once for each sound, after the click. The
-// number of the sound, or -1 when the context takes no buffer of that rate.
-EM_JS(int, page_make_sound, (int channels, Uint32 rate, const Uint8* samples, int frames), {
+// after a trip to another thread, once for each sound, after the click.
+// The samples come as floats, a channel after the other (planar_samples).
+// The number of the sound, or -1 when the context takes no buffer of that
+// rate.
+EM_JS(int, page_make_sound, (int channels, Uint32 rate, const float* samples, int frames), {
     const audio = Module["sdlAudio"];
     let buffer;
     try {
@@ -132,14 +134,27 @@ EM_JS(int, page_make_sound, (int channels, Uint32 rate, const Uint8* samples, in
         return -1;
     }
     for (let channel = 0; channel < channels; channel += 1) {
-        const out = buffer.getChannelData(channel);
-        for (let frame = 0, at = samples + 2 * channel; frame < frames; frame += 1, at += 2 * channels) {
-            out[frame] = (((HEAPU8[at + 1] << 24) | (HEAPU8[at] << 16)) >> 16) / 32768;
-        }
+        buffer.copyToChannel(new Float32Array(HEAPU8.buffer, samples + 4 * channel * frames, frames), channel);
     }
     audio.sounds.push(buffer);
     return audio.sounds.length - 1;
 });
+
+// The WAV's interleaved 16-bit samples as Web Audio takes them: each
+// channel whole, one after the other, each sample x / 32768.
+std::vector<float> planar_samples(const std::vector<Uint8>& bytes, const PcmWav& wav)
+{
+    const auto channels = static_cast<size_t>(wav.channels);
+    std::vector<float> planar(channels * wav.frames);
+    for (size_t frame = 0; frame < wav.frames; ++frame) {
+        for (size_t channel = 0; channel < channels; ++channel) {
+            const size_t at = wav.offset + 2 * (frame * channels + channel);
+            const auto sample = static_cast<Sint16>(static_cast<Uint16>(bytes[at] | (bytes[at + 1] << 8)));
+            planar[channel * wav.frames + frame] = static_cast<float>(sample) / 32768.0f;
+        }
+    }
+    return planar;
+}
 
 // Any other sound the browser decodes if it knows it; the number of the
 // decoded sound, or -1 when the bytes are no sound it can read.
@@ -220,9 +235,13 @@ Mix_Chunk* Mix_LoadWAV_RW(SDL_RWops* src, int freesrc)
         return nullptr;
     }
     PcmWav wav;
-    const int sound = find_pcm_wav(bytes, wav)
-        ? page_make_sound(wav.channels, wav.rate, bytes.data() + wav.offset, static_cast<int>(wav.frames))
-        : page_decode_sound(bytes.data(), static_cast<int>(bytes.size()));
+    int sound = -1;
+    if (find_pcm_wav(bytes, wav)) {
+        const std::vector<float> samples = planar_samples(bytes, wav);
+        sound = page_make_sound(wav.channels, wav.rate, samples.data(), static_cast<int>(wav.frames));
+    } else {
+        sound = page_decode_sound(bytes.data(), static_cast<int>(bytes.size()));
+    }
     if (sound < 0) {
         set_error("Unrecognized audio format");
         return nullptr;
