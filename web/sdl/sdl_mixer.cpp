@@ -146,11 +146,15 @@ std::vector<float> planar_samples(const std::vector<Uint8>& bytes, const PcmWav&
 {
     const auto channels = static_cast<size_t>(wav.channels);
     std::vector<float> planar(channels * wav.frames);
+    // Through plain pointers: this build's size setting leaves each of the
+    // vectors' index operators a call of its own, a sample at a time.
+    const Uint8* in = bytes.data() + wav.offset;
+    float* out = planar.data();
     for (size_t frame = 0; frame < wav.frames; ++frame) {
         for (size_t channel = 0; channel < channels; ++channel) {
-            const size_t at = wav.offset + 2 * (frame * channels + channel);
-            const auto sample = static_cast<Sint16>(static_cast<Uint16>(bytes[at] | (bytes[at + 1] << 8)));
-            planar[channel * wav.frames + frame] = static_cast<float>(sample) / 32768.0f;
+            const size_t at = 2 * (frame * channels + channel);
+            const auto sample = static_cast<Sint16>(static_cast<Uint16>(in[at] | (in[at + 1] << 8)));
+            out[channel * wav.frames + frame] = static_cast<float>(sample) / 32768.0f;
         }
     }
     return planar;

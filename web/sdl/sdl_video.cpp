@@ -196,19 +196,54 @@ Rgba blend(Rgba from, Rgba onto, const SDL_Surface& source)
     return {mix(from.r, onto.r, from.a), mix(from.g, onto.g, from.a), mix(from.b, onto.b, from.a), onto.a};
 }
 
+// True when the format's channels use every bit of its pixels, so that a
+// pixel unpacked and packed again is the same pixel.
+bool fills_pixel(const SDL_PixelFormat& format)
+{
+    const Uint32 used = format.Rmask | format.Gmask | format.Bmask | format.Amask;
+    return format.BytesPerPixel == 4 ? used == 0xffffffffu : used == (1u << (8 * format.BytesPerPixel)) - 1;
+}
+
 // Copies a clipped rectangle, converting each pixel to the destination's
 // format; both rectangles are the same size and lie inside their surfaces.
+// The pictures' conversion and drawing take shortcuts that give the same
+// pixels as the blend, which spends most of the game's start-up otherwise:
+// between formats of the same colour masks a copy keeps the colour bits
+// as they are, and a blended pixel that is opaque or clear covers the
+// destination or leaves it be.
 void blit_rect(SDL_Surface* src, const SDL_Rect& from, SDL_Surface* dst, const SDL_Rect& to)
 {
-    const int src_bytes = src->format->BytesPerPixel;
-    const int dst_bytes = dst->format->BytesPerPixel;
+    const SDL_PixelFormat& in_format = *src->format;
+    const SDL_PixelFormat& out_format = *dst->format;
+    const int src_bytes = in_format.BytesPerPixel;
+    const int dst_bytes = out_format.BytesPerPixel;
+    const bool blends = (src->flags & SDL_SRCALPHA) != 0;
+    const bool keeps_colour_bits = !blends && in_format.Amask == 0 && in_format.Rmask == out_format.Rmask &&
+                                   in_format.Gmask == out_format.Gmask && in_format.Bmask == out_format.Bmask;
+    const Uint32 colour_bits = in_format.Rmask | in_format.Gmask | in_format.Bmask;
+    const Uint32 opaque_bits = pack(out_format, {0, 0, 0, SDL_ALPHA_OPAQUE});
+    // The destination's alpha, which a blend keeps, matters only if it has one.
+    const bool covers = blends && out_format.Amask == 0;
+    const bool leaves = blends && fills_pixel(out_format);
     for (int row = 0; row < from.h; row += 1) {
         const Uint8* in = pixel_at(src, from.x, from.y + row);
         Uint8* out = pixel_at(dst, to.x, to.y + row);
         for (int col = 0; col < from.w; col += 1, in += src_bytes, out += dst_bytes) {
-            const Rgba source = unpack(*src->format, load_pixel(in, src_bytes));
-            const Rgba target = unpack(*dst->format, load_pixel(out, dst_bytes));
-            store_pixel(out, dst_bytes, pack(*dst->format, blend(source, target, *src)));
+            const Uint32 pixel = load_pixel(in, src_bytes);
+            if (keeps_colour_bits) {
+                store_pixel(out, dst_bytes, (pixel & colour_bits) | opaque_bits);
+                continue;
+            }
+            const Rgba source = unpack(in_format, pixel);
+            if (leaves && source.a == 0) {
+                continue;
+            }
+            if (covers && source.a == SDL_ALPHA_OPAQUE) {
+                store_pixel(out, dst_bytes, pack(out_format, source));
+                continue;
+            }
+            const Rgba target = unpack(out_format, load_pixel(out, dst_bytes));
+            store_pixel(out, dst_bytes, pack(out_format, blend(source, target, *src)));
         }
     }
 }
