@@ -196,21 +196,12 @@ Rgba blend(Rgba from, Rgba onto, const SDL_Surface& source)
     return {mix(from.r, onto.r, from.a), mix(from.g, onto.g, from.a), mix(from.b, onto.b, from.a), onto.a};
 }
 
-// True when the format's channels use every bit of its pixels, so that a
-// pixel unpacked and packed again is the same pixel.
-bool fills_pixel(const SDL_PixelFormat& format)
-{
-    const Uint32 used = format.Rmask | format.Gmask | format.Bmask | format.Amask;
-    return format.BytesPerPixel == 4 ? used == 0xffffffffu : used == (1u << (8 * format.BytesPerPixel)) - 1;
-}
-
 // Copies a clipped rectangle, converting each pixel to the destination's
 // format; both rectangles are the same size and lie inside their surfaces.
-// The pictures' conversion and drawing take shortcuts that give the same
-// pixels as the blend, which spends most of the game's start-up otherwise:
-// between formats of the same colour masks a copy keeps the colour bits
-// as they are, and a blended pixel that is opaque or clear covers the
-// destination or leaves it be.
+// The pictures' conversion and drawing take shortcuts to the same pixels
+// as the general way, which spent most of the game's start-up: between
+// formats of the same colour masks a copy keeps the colour bits as they
+// are, and an opaque pixel blended onto a surface without alpha covers it.
 void blit_rect(SDL_Surface* src, const SDL_Rect& from, SDL_Surface* dst, const SDL_Rect& to)
 {
     const SDL_PixelFormat& in_format = *src->format;
@@ -224,7 +215,6 @@ void blit_rect(SDL_Surface* src, const SDL_Rect& from, SDL_Surface* dst, const S
     const Uint32 opaque_bits = pack(out_format, {0, 0, 0, SDL_ALPHA_OPAQUE});
     // The destination's alpha, which a blend keeps, matters only if it has one.
     const bool covers = blends && out_format.Amask == 0;
-    const bool leaves = blends && fills_pixel(out_format);
     for (int row = 0; row < from.h; row += 1) {
         const Uint8* in = pixel_at(src, from.x, from.y + row);
         Uint8* out = pixel_at(dst, to.x, to.y + row);
@@ -235,9 +225,6 @@ void blit_rect(SDL_Surface* src, const SDL_Rect& from, SDL_Surface* dst, const S
                 continue;
             }
             const Rgba source = unpack(in_format, pixel);
-            if (leaves && source.a == 0) {
-                continue;
-            }
             if (covers && source.a == SDL_ALPHA_OPAQUE) {
                 store_pixel(out, dst_bytes, pack(out_format, source));
                 continue;
