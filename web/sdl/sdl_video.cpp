@@ -139,19 +139,30 @@ Uint8* pixel_at(SDL_Surface* surface, int x, int y)
 }
 
 // Pixels are stored little-endian, whatever their size.
+// Each size the layer's surfaces have is a case of its own, a few plain
+// byte moves rather than a loop, as a blit calls these for every pixel.
 Uint32 load_pixel(const Uint8* at, int bytes)
 {
-    Uint32 value = 0;
-    for (int i = bytes - 1; i >= 0; i -= 1) {
-        value = (value << 8) | at[i];
+    switch (bytes) {
+    case 2:
+        return static_cast<Uint32>(at[0] | (at[1] << 8));
+    case 3:
+        return static_cast<Uint32>(at[0] | (at[1] << 8) | (at[2] << 16));
+    default:
+        return static_cast<Uint32>(at[0]) | (static_cast<Uint32>(at[1]) << 8) | (static_cast<Uint32>(at[2]) << 16) |
+               (static_cast<Uint32>(at[3]) << 24);
     }
-    return value;
 }
 
 void store_pixel(Uint8* at, int bytes, Uint32 value)
 {
-    for (int i = 0; i < bytes; i += 1) {
-        at[i] = static_cast<Uint8>(value >> (8 * i));
+    at[0] = static_cast<Uint8>(value);
+    at[1] = static_cast<Uint8>(value >> 8);
+    if (bytes >= 3) {
+        at[2] = static_cast<Uint8>(value >> 16);
+    }
+    if (bytes == 4) {
+        at[3] = static_cast<Uint8>(value >> 24);
     }
 }
 
