@@ -6,7 +6,7 @@ import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
-import { KEPT } from "./published.mjs";
+import { KEPT, LATER } from "./published.mjs";
 
 const TEMPLATE = path.join(path.dirname(fileURLToPath(import.meta.url)), "..", "page", "sw.js");
 
@@ -17,7 +17,7 @@ const TEMPLATE = path.join(path.dirname(fileURLToPath(import.meta.url)), "..", "
 function buildHash(folder, template) {
   const hash = createHash("sha256");
   hash.update(template);
-  for (const file of KEPT) {
+  for (const file of [...KEPT, ...LATER]) {
     const bytes = readFileSync(path.join(folder, file));
     hash.update(`${file}\0${bytes.length}\0`);
     hash.update(bytes);
@@ -27,18 +27,18 @@ function buildHash(folder, template) {
 
 // Returns the build's hash.
 export function stampWorker(folder) {
-  const missing = KEPT.filter((file) => !existsSync(path.join(folder, file)));
+  const missing = [...KEPT, ...LATER].filter((file) => !existsSync(path.join(folder, file)));
   if (missing.length > 0) {
     throw new Error(`${folder} lacks ${missing.join(", ")}`);
   }
   const template = readFileSync(TEMPLATE, "utf8");
   const build = buildHash(folder, template);
-  for (const mark of ["@BUILD@", "@FILES@"]) {
+  for (const mark of ["@BUILD@", "@FILES@", "@LATER@"]) {
     if (template.split(mark).length !== 2) {
       throw new Error(`${TEMPLATE}: expected ${mark} once`);
     }
   }
-  writeFileSync(path.join(folder, "sw.js"), template.replace("@BUILD@", build).replace("@FILES@", KEPT.join(" ")));
+  writeFileSync(path.join(folder, "sw.js"), template.replace("@BUILD@", build).replace("@FILES@", KEPT.join(" ")).replace("@LATER@", LATER.join(" ")));
   return build;
 }
 

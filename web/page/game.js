@@ -1,7 +1,6 @@
 // The game's life in the page: one module per game on a canvas of its own, from loading behind the cover to the end or failure notice.
 import { loads } from "./loads.js";
 import { showEnded, showFailure, showGame } from "./notices.js";
-import { decodeSounds, decodedSound } from "./sounds.js";
 import { SCREEN_HEIGHT, SCREEN_WIDTH } from "./stage.js";
 
 // What the page is doing, for whoever looks from outside (the browser tests
@@ -15,10 +14,6 @@ const status = window.noughtsPage = {
   lastPresentAt: null,    // the latest present of any game
   presents: 0,            // presents of all games
 };
-
-// The pack's files lie under the root of the game's file system, where the
-// game opens them by the same paths relative to its working folder.
-const packPath = (path) => path.replace(/^\//, "");
 
 function fail(text) {
   status.state = "failed";
@@ -45,27 +40,18 @@ export function loadGame() {
         .catch((error) => fail(String(error)));
       return {};
     },
-    // The pictures and sounds under their own paths, before main runs. A
-    // pack that cannot be had leaves the folders empty, and the game then
-    // fails at its first picture, as the desktop does.
-    preRun: [(module) => {
-      module.addRunDependency("pictures and sounds");
-      loads.assets.catch((error) => {
+    // The game's files, which the layer's SDL_RWFromFile opens by path
+    // (web/sdl/sdl_core.cpp), the module having no file system of its own:
+    // the pictures and the sounds, each set as it comes, so that main need
+    // not wait for the sounds to start. A pack or a making that fails
+    // leaves its set empty, and the game then fails at its first picture
+    // or sound, as the desktop does.
+    files: [loads.pictures, loads.sounds.then((made) => made.files)].map((set) => set
+      .catch((error) => {
         console.error(String(error));
         return [];
-      }).then((files) => {
-        for (const { path, bytes } of files) {
-          const folder = path.slice(0, Math.max(path.lastIndexOf("/"), 0));
-          module.FS_createPath("/", folder, true, true);
-          module.FS_createDataFile(`/${folder}`, path.slice(folder.length).replace(/^\//, ""), bytes, true, false, false);
-        }
-        module.removeRunDependency("pictures and sounds");
-      }).catch((error) => fail(String(error)));
-    }],
-    // The layer's SDL_mixer asks here before it decodes a sound itself
-    // (web/sdl/sdl_mixer.cpp): the decoding begun before the click, for the
-    // path the game opened the sound by, with or without its leading slash.
-    decodedSound: (path) => decodedSound(packPath(path)),
+      })
+      .then((files) => new Map(files.map(({ path, bytes }) => [path, bytes])))),
     print: (line) => console.log(line),
     printErr: (line) => {
       errorLines.push(line);
@@ -92,7 +78,6 @@ export function loadGame() {
     if (status.readyAt === null) {
       status.readyAt = performance.now();
     }
-    decodeSounds();
     // What standard error said, when the game wrote anything there.
     const written = () => (errorLines.length > 0 ? errorLines.join("\n") : null);
     return { game, canvas, failedWith: () => failure ?? written() };

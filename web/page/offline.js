@@ -7,7 +7,7 @@ export function keepForOffline() {
   if (!("serviceWorker" in navigator)) {
     return;
   }
-  const loaded = Promise.allSettled([loads.module, loads.assets]);
+  const loaded = Promise.allSettled([loads.module, loads.pictures, loads.sounds]);
   navigator.serviceWorker.register("sw.js").then((registration) => {
     // A new build's worker, its whole set cached, waits until this page
     // holds everything of its own build; this page goes on with the build

@@ -1,13 +1,10 @@
-// Reads the pack of pictures and sounds that web/make/pack_assets.mjs writes: the page's one reader, which the packer and the tests use too.
+// Reads the pack of pictures that web/make/pack_assets.mjs writes: the page's one reader, which the packer and the tests use too.
 //
 // The pack: the index's length in bytes (32 bits, little-endian), the index
 // as JSON, then its blocks, each the bytes of its files one after the other,
-// deflated or not. A file entry whose bytes are not in the form its path
-// names says which they are in ("encoding": "flac" for a sound kept under
-// its .wav name). A block whose files do not add up to it is damaged.
+// deflated or not. A block whose files do not add up to it is damaged.
 
-// The files of a pack (a Uint8Array), as {path, bytes, encoding}: encoding
-// is null for a file that is what its name says.
+// The files of a pack (a Uint8Array), as {path, bytes}.
 export async function readPack(pack) {
   const length = new DataView(pack.buffer, pack.byteOffset, pack.byteLength).getUint32(0, true);
   const index = JSON.parse(new TextDecoder().decode(pack.subarray(4, 4 + length)));
@@ -18,8 +15,8 @@ export async function readPack(pack) {
     at += block.size;
     const bytes = block.deflated ? await inflate(stored) : stored;
     let offset = 0;
-    for (const { path, size, encoding } of block.files) {
-      files.push({ path, bytes: bytes.subarray(offset, offset + size), encoding: encoding ?? null });
+    for (const { path, size } of block.files) {
+      files.push({ path, bytes: bytes.subarray(offset, offset + size) });
       offset += size;
     }
     if (offset !== bytes.length) {

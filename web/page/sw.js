@@ -2,10 +2,12 @@
 "use strict";
 
 // Stamped in by web/make/stamp_worker.mjs as the page is built: a hash of the
-// build's files, and the files. A new build is a new worker script, which is
-// what makes the browser install it.
+// build's files, the files it installs with, and the files it keeps later.
+// A new build is a new worker script, which is what makes the browser
+// install it.
 const BUILD = "@BUILD@";
 const FILES = "@FILES@".split(" ");
+const LATER = "@LATER@".split(" ");
 
 // The scope is in the name, so that two copies of the game on one host keep
 // out of each other's caches.
@@ -44,18 +46,44 @@ self.addEventListener("activate", (event) => {
   );
 });
 
+// The install icons are shown by no visit, only by an install: they are
+// not fetched with the set but kept once anything asks for them, and
+// fetched on a later visit that this worker serves, so that the game is
+// installable with no network from the second visit on. The page's files
+// are fetched first, so these never take the network from them.
+async function keepLater(cache) {
+  for (const file of LATER) {
+    if (!(await cache.match(file))) {
+      const response = await fetch(new Request(file, { cache: "no-cache" })).catch(() => null);
+      if (response?.ok) {
+        await cache.put(file, response);
+      }
+    }
+  }
+}
+
 // The game's own address and index.html are one page; anything outside the
 // set goes to the network as if there were no worker.
-async function answer(request) {
+async function answer(request, inScope) {
   const cache = await caches.open(CACHE);
-  const inScope = request.url.slice(self.registration.scope.length).replace(/[?#].*$/, "");
   const found = await cache.match(inScope === "" ? "index.html" : request, { ignoreSearch: true });
-  return found ?? fetch(request);
+  if (found || !LATER.includes(inScope)) {
+    return found ?? fetch(request);
+  }
+  const response = await fetch(request);
+  if (response.ok) {
+    await cache.put(inScope, response.clone());
+  }
+  return response;
 }
 
 self.addEventListener("fetch", (event) => {
   const { request } = event;
   if (request.method === "GET" && request.url.startsWith(self.registration.scope)) {
-    event.respondWith(answer(request));
+    const inScope = request.url.slice(self.registration.scope.length).replace(/[?#].*$/, "");
+    event.respondWith(answer(request, inScope));
+    if (request.mode === "navigate") {
+      event.waitUntil(caches.open(CACHE).then(keepLater));
+    }
   }
 });

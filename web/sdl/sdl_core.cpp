@@ -1,4 +1,4 @@
-// SDL_Init and SDL_Quit, the error text, the clock and the sleep, and reading files of the module's file system.
+// SDL_Init and SDL_Quit, the error text, the clock and the sleep, and reading the files the page hands the game.
 #include "platform.hpp"
 
 #include <SDL.h>
@@ -6,7 +6,9 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -23,6 +25,29 @@ EM_JS(int, page_has_canvas, (), {
 
 EM_JS(int, page_has_web_audio, (), {
     return typeof AudioContext === "function" ? 1 : 0;
+});
+
+// The game's files are the page's: Module.files, a list of promises, each
+// of a Map from paths, with no leading slash, to their bytes (web/page/game.js):
+// the pictures' and the sounds', which arrive each in its own time. A file
+// waits for the sets before it and its own, so a picture never waits for
+// the sounds. The size of the file, or -1 when no set has that path; the
+// bytes wait for page_file_copy.
+EM_ASYNC_JS(int, page_file_size, (const char* path, int path_size), {
+    const file = new TextDecoder().decode(HEAPU8.subarray(path, path + path_size));
+    for (const set of Module["files"] || []) {
+        const bytes = (await set).get(file);
+        if (bytes) {
+            Module["openedFile"] = bytes;
+            return bytes.length;
+        }
+    }
+    return -1;
+});
+
+EM_JS(void, page_file_copy, (Uint8* to), {
+    HEAPU8.set(Module["openedFile"], to);
+    delete Module["openedFile"];
 });
 
 }  // namespace
@@ -45,22 +70,9 @@ bool read_whole(SDL_RWops* src, bool close_after, std::vector<Uint8>& bytes)
         set_error("freesrc 0: this build's loaders always close their source (freesrc 1)");
         return false;
     }
-    constexpr size_t STEP = 64 * 1024;
-    bytes.clear();
-    size_t got = 0;
-    do {
-        const size_t at = bytes.size();
-        bytes.resize(at + STEP);
-        got = std::fread(bytes.data() + at, 1, STEP, src->file);
-        bytes.resize(at + got);
-    } while (got > 0);
-    const bool failed = std::ferror(src->file) != 0;
-    std::fclose(src->file);
+    bytes = std::move(src->bytes);
     delete src;
-    if (failed) {
-        set_error("Error reading from datastream");
-    }
-    return !failed;
+    return true;
 }
 
 extern "C" {
@@ -125,12 +137,30 @@ SDL_RWops* SDL_RWFromFile(const char* file, const char* mode)
         set_error("SDL_RWFromFile(): mode \"%s\"; this build opens files for reading only (\"rb\")", mode);
         return nullptr;
     }
-    std::FILE* opened = std::fopen(file, mode);
-    if (opened == nullptr) {
+    // The game's working folder is the root: "/images/grid.bmp" is
+    // "images/grid.bmp".
+    const char* path = file;
+    while (*path == '/') {
+        ++path;
+    }
+    const int path_size = static_cast<int>(std::strlen(path));
+    const int size = page_file_size(path, path_size);
+    if (size < 0) {
         set_error("Couldn't open %s", file);
         return nullptr;
     }
-    return new SDL_RWops{opened, file};
+    // The bytes land in a buffer of their own and come over in one copy: a
+    // vector of the file's size would be zero-filled a byte at a time first,
+    // which at this build's size setting costs more than the copy.
+    auto* buffer = static_cast<Uint8*>(std::malloc(static_cast<size_t>(size) + 1));
+    if (buffer == nullptr) {
+        set_error("Out of memory for %s", file);
+        return nullptr;
+    }
+    page_file_copy(buffer);
+    auto* opened = new SDL_RWops{std::vector<Uint8>(buffer, buffer + size)};
+    std::free(buffer);
+    return opened;
 }
 
 }  // extern "C"

@@ -1,11 +1,11 @@
-// SDL_mixer over Web Audio: one AudioContext, sounds decoded by the browser (or by the page before the click), each played once on a channel of its caller's choosing.
+// SDL_mixer over Web Audio: one AudioContext, sounds read from the WAV bytes the game loads (or decoded by the browser), each played once on a channel of its caller's choosing.
 #include "platform.hpp"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <emscripten.h>
 
-#include <string>
+#include <cstring>
 #include <vector>
 
 // A chunk is the number of the browser's decoded sound it stands for.
@@ -61,19 +61,111 @@ EM_JS(void, page_close_audio, (), {
     delete Module["sdlAudio"];
 });
 
-// The browser decodes whatever it knows, WAV and FLAC among them; the
-// number of the decoded sound, or -1 when the bytes are no sound it can read.
-// The page is asked first, through its hook Module.decodedSound(path)
-// (web/page/game.js): a promise of the sound at that path of the file
-// system as the page decoded it before the click, done or still going, or
-// failed; or of null, and the bytes are decoded here.
-EM_ASYNC_JS(int, page_decode_sound, (const char* path, int path_size, const Uint8* bytes, int size), {
+// Where the samples of a WAV file of 16-bit PCM lie, the form the asset
+// generator writes: its channels, its rate, and its frames from offset on.
+struct PcmWav {
+    int channels = 0;
+    Uint32 rate = 0;
+    size_t offset = 0;
+    size_t frames = 0;
+};
+
+Uint32 little_endian(const std::vector<Uint8>& bytes, size_t at, int size)
+{
+    Uint32 value = 0;
+    for (int i = size - 1; i >= 0; --i) {
+        value = (value << 8) | bytes[at + static_cast<size_t>(i)];
+    }
+    return value;
+}
+
+bool is_tag(const std::vector<Uint8>& bytes, size_t at, const char* tag)
+{
+    return std::memcmp(bytes.data() + at, tag, 4) == 0;
+}
+
+// True for a RIFF WAVE file whose format chunk says 16-bit PCM in one or two
+// channels and whose data chunk follows it whole and holds some samples, as
+// SDL_mixer's own WAV reader takes them; anything else goes to the browser.
+bool find_pcm_wav(const std::vector<Uint8>& bytes, PcmWav& wav)
+{
+    constexpr Uint32 PCM = 1;
+    constexpr Uint32 BITS = 16;
+    if (bytes.size() < 12 || !is_tag(bytes, 0, "RIFF") || !is_tag(bytes, 8, "WAVE")) {
+        return false;
+    }
+    for (size_t at = 12; bytes.size() - at >= 8;) {
+        const Uint32 size = little_endian(bytes, at + 4, 4);
+        const size_t body = at + 8;
+        if (size > bytes.size() - body) {
+            return false;
+        }
+        if (is_tag(bytes, at, "fmt ") && size >= 16) {
+            if (little_endian(bytes, body, 2) != PCM || little_endian(bytes, body + 14, 2) != BITS) {
+                return false;
+            }
+            wav.channels = static_cast<int>(little_endian(bytes, body + 2, 2));
+            wav.rate = little_endian(bytes, body + 4, 4);
+        } else if (is_tag(bytes, at, "data")) {
+            if (wav.channels < 1 || wav.channels > 2 || wav.rate == 0) {
+                return false;
+            }
+            wav.offset = body;
+            wav.frames = size / (2 * static_cast<size_t>(wav.channels));
+            return wav.frames > 0;
+        }
+        at = body + size + (size & 1);
+    }
+    return false;
+}
+
+// The samples straight into an AudioBuffer at the file's own rate, with no
+// wait and no resampling: the browser's decoder would hand them back only
+// after a trip to another thread, once for each sound, after the click.
+// The samples come as floats, a channel after the other (planar_samples).
+// The number of the sound, or -1 when the context takes no buffer of that
+// rate.
+EM_JS(int, page_make_sound, (int channels, Uint32 rate, const float* samples, int frames), {
     const audio = Module["sdlAudio"];
-    const read = HEAPU8.slice(bytes, bytes + size);
-    const file = new TextDecoder().decode(HEAPU8.subarray(path, path + path_size));
+    let buffer;
     try {
-        const early = Module["decodedSound"] ? await Module["decodedSound"](file) : null;
-        const decoded = early || await audio.context.decodeAudioData(read.buffer);
+        buffer = audio.context.createBuffer(channels, frames, rate);
+    } catch (error) {
+        return -1;
+    }
+    for (let channel = 0; channel < channels; channel += 1) {
+        buffer.copyToChannel(new Float32Array(HEAPU8.buffer, samples + 4 * channel * frames, frames), channel);
+    }
+    audio.sounds.push(buffer);
+    return audio.sounds.length - 1;
+});
+
+// The WAV's interleaved 16-bit samples as Web Audio takes them: each
+// channel whole, one after the other, each sample x / 32768.
+std::vector<float> planar_samples(const std::vector<Uint8>& bytes, const PcmWav& wav)
+{
+    const auto channels = static_cast<size_t>(wav.channels);
+    std::vector<float> planar(channels * wav.frames);
+    // Through plain pointers: this build's size setting leaves each of the
+    // vectors' index operators a call of its own, a sample at a time.
+    const Uint8* in = bytes.data() + wav.offset;
+    float* out = planar.data();
+    for (size_t frame = 0; frame < wav.frames; ++frame) {
+        for (size_t channel = 0; channel < channels; ++channel) {
+            const size_t at = 2 * (frame * channels + channel);
+            const auto sample = static_cast<Sint16>(static_cast<Uint16>(in[at] | (in[at + 1] << 8)));
+            out[channel * wav.frames + frame] = static_cast<float>(sample) / 32768.0f;
+        }
+    }
+    return planar;
+}
+
+// Any other sound the browser decodes if it knows it; the number of the
+// decoded sound, or -1 when the bytes are no sound it can read.
+EM_ASYNC_JS(int, page_decode_sound, (const Uint8* bytes, int size), {
+    const audio = Module["sdlAudio"];
+    try {
+        const decoded = await audio.context.decodeAudioData(HEAPU8.slice(bytes, bytes + size).buffer);
         audio.sounds.push(decoded);
         return audio.sounds.length - 1;
     } catch (error) {
@@ -137,8 +229,6 @@ Mix_Chunk* Mix_LoadWAV_RW(SDL_RWops* src, int freesrc)
         set_error("Mix_LoadWAV_RW with NULL src");
         return nullptr;
     }
-    // The source is gone once read; its path is what the page's hook knows.
-    const std::string path = src->path;
     std::vector<Uint8> bytes;
     const bool read = read_whole(src, freesrc != 0, bytes);
     if (!read) {
@@ -148,7 +238,14 @@ Mix_Chunk* Mix_LoadWAV_RW(SDL_RWops* src, int freesrc)
         set_error("Audio device hasn't been opened");
         return nullptr;
     }
-    const int sound = page_decode_sound(path.data(), static_cast<int>(path.size()), bytes.data(), static_cast<int>(bytes.size()));
+    PcmWav wav;
+    int sound = -1;
+    if (find_pcm_wav(bytes, wav)) {
+        const std::vector<float> samples = planar_samples(bytes, wav);
+        sound = page_make_sound(wav.channels, wav.rate, samples.data(), static_cast<int>(wav.frames));
+    } else {
+        sound = page_decode_sound(bytes.data(), static_cast<int>(bytes.size()));
+    }
     if (sound < 0) {
         set_error("Unrecognized audio format");
         return nullptr;

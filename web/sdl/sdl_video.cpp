@@ -139,19 +139,30 @@ Uint8* pixel_at(SDL_Surface* surface, int x, int y)
 }
 
 // Pixels are stored little-endian, whatever their size.
+// Each size the layer's surfaces have is a case of its own, a few plain
+// byte moves rather than a loop, as a blit calls these for every pixel.
 Uint32 load_pixel(const Uint8* at, int bytes)
 {
-    Uint32 value = 0;
-    for (int i = bytes - 1; i >= 0; i -= 1) {
-        value = (value << 8) | at[i];
+    switch (bytes) {
+    case 2:
+        return static_cast<Uint32>(at[0] | (at[1] << 8));
+    case 3:
+        return static_cast<Uint32>(at[0] | (at[1] << 8) | (at[2] << 16));
+    default:
+        return static_cast<Uint32>(at[0]) | (static_cast<Uint32>(at[1]) << 8) | (static_cast<Uint32>(at[2]) << 16) |
+               (static_cast<Uint32>(at[3]) << 24);
     }
-    return value;
 }
 
 void store_pixel(Uint8* at, int bytes, Uint32 value)
 {
-    for (int i = 0; i < bytes; i += 1) {
-        at[i] = static_cast<Uint8>(value >> (8 * i));
+    at[0] = static_cast<Uint8>(value);
+    at[1] = static_cast<Uint8>(value >> 8);
+    if (bytes >= 3) {
+        at[2] = static_cast<Uint8>(value >> 16);
+    }
+    if (bytes == 4) {
+        at[3] = static_cast<Uint8>(value >> 24);
     }
 }
 
@@ -198,17 +209,39 @@ Rgba blend(Rgba from, Rgba onto, const SDL_Surface& source)
 
 // Copies a clipped rectangle, converting each pixel to the destination's
 // format; both rectangles are the same size and lie inside their surfaces.
+// The pictures' conversion and drawing take shortcuts to the same pixels
+// as the general way, which spent most of the game's start-up: between
+// formats of the same colour masks a copy keeps the colour bits as they
+// are, and an opaque pixel blended onto a surface without alpha covers it.
 void blit_rect(SDL_Surface* src, const SDL_Rect& from, SDL_Surface* dst, const SDL_Rect& to)
 {
-    const int src_bytes = src->format->BytesPerPixel;
-    const int dst_bytes = dst->format->BytesPerPixel;
+    const SDL_PixelFormat& in_format = *src->format;
+    const SDL_PixelFormat& out_format = *dst->format;
+    const int src_bytes = in_format.BytesPerPixel;
+    const int dst_bytes = out_format.BytesPerPixel;
+    const bool blends = (src->flags & SDL_SRCALPHA) != 0;
+    const bool keeps_colour_bits = !blends && in_format.Amask == 0 && in_format.Rmask == out_format.Rmask &&
+                                   in_format.Gmask == out_format.Gmask && in_format.Bmask == out_format.Bmask;
+    const Uint32 colour_bits = in_format.Rmask | in_format.Gmask | in_format.Bmask;
+    const Uint32 opaque_bits = pack(out_format, {0, 0, 0, SDL_ALPHA_OPAQUE});
+    // The destination's alpha, which a blend keeps, matters only if it has one.
+    const bool covers = blends && out_format.Amask == 0;
     for (int row = 0; row < from.h; row += 1) {
         const Uint8* in = pixel_at(src, from.x, from.y + row);
         Uint8* out = pixel_at(dst, to.x, to.y + row);
         for (int col = 0; col < from.w; col += 1, in += src_bytes, out += dst_bytes) {
-            const Rgba source = unpack(*src->format, load_pixel(in, src_bytes));
-            const Rgba target = unpack(*dst->format, load_pixel(out, dst_bytes));
-            store_pixel(out, dst_bytes, pack(*dst->format, blend(source, target, *src)));
+            const Uint32 pixel = load_pixel(in, src_bytes);
+            if (keeps_colour_bits) {
+                store_pixel(out, dst_bytes, (pixel & colour_bits) | opaque_bits);
+                continue;
+            }
+            const Rgba source = unpack(in_format, pixel);
+            if (covers && source.a == SDL_ALPHA_OPAQUE) {
+                store_pixel(out, dst_bytes, pack(out_format, source));
+                continue;
+            }
+            const Rgba target = unpack(out_format, load_pixel(out, dst_bytes));
+            store_pixel(out, dst_bytes, pack(out_format, blend(source, target, *src)));
         }
     }
 }

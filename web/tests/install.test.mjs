@@ -114,6 +114,25 @@ const HOLD_HANDOVER = `(() => {
   window.releaseHandovers = () => heldHandovers.splice(0).forEach((send) => send());
 })()`;
 
+// The made sounds held inside the page, on the visits after the test asks
+// for it, until the test lets them go: the page then lacks one of its files
+// while a new build's worker is installed, and must not give its word.
+const HOLD_SOUNDS = `(() => {
+  const Worker = window.Worker;
+  const holding = () => sessionStorage.getItem("holdSounds") === "yes";
+  window.heldSounds = [];
+  window.Worker = class extends Worker {
+    addEventListener(type, listener, ...rest) {
+      const held = (event) => (holding() ? heldSounds.push(() => listener(event)) : listener(event));
+      return super.addEventListener(type, type === "message" ? held : listener, ...rest);
+    }
+  };
+  window.releaseSounds = () => {
+    sessionStorage.removeItem("holdSounds");
+    heldSounds.splice(0).forEach((hear) => hear());
+  };
+})()`;
+
 // Which of the page's files each of the origin's caches holds, by cache.
 const cachedFiles = (game) =>
   game.evaluate(`caches.keys().then((names) => Promise.all(names.map(async (name) => {
@@ -132,7 +151,7 @@ const cachedFiles = (game) =>
 async function takesANewBuildWhole(launched) {
   const { folder, server, asked } = await servedCopy();
   const first = stampWorker(folder);
-  const game = await openPage(launched, server.url, { initScript: HOLD_HANDOVER });
+  const game = await openPage(launched, server.url, { initScript: `${HOLD_HANDOVER};\n${HOLD_SOUNDS}` });
   const marker = () => game.evaluate(`document.querySelector("meta[name=noughts-build]")?.content ?? null`);
   try {
     await waitForBuild(game, server.url, first, "the first build to be kept");
@@ -167,9 +186,18 @@ async function takesANewBuildWhole(launched) {
     // The upload completes: the next visit still shows the first build,
     // and the second's worker waits, its set cached beside the first's,
     // until the page has said it has its own files.
+    // The page's sounds are held back meanwhile: the new worker, installed,
+    // waits, and the page says nothing until it has them.
     writeFileSync(pack, packBytes);
+    await game.evaluate(`sessionStorage.setItem("holdSounds", "yes")`);
     await game.page.reload({ waitUntil: "load" });
     assert.equal(await marker(), null, "the visit that found the new build showed it at once");
+    await waitFor(() => game.evaluate(`navigator.serviceWorker.getRegistration().then((r) => !!r.waiting || undefined)`),
+      { timeout: 15000, what: "the new worker to be installed and waiting" });
+    await nextFrames(game);
+    assert.deepEqual(await game.evaluate(`[heldSounds.length, heldHandovers.length]`), [1, 0],
+      "the sounds held, and the page's words to the waiting worker meanwhile");
+    await game.evaluate("releaseSounds()");
     const [firstCache, secondCache] = [first, second].map((build) => `noughts ${server.url} ${build}`);
     await waitFor(() => game.evaluate(`heldHandovers.length > 0`),
       { timeout: 15000, what: "the page to have its files and a new worker waiting" });

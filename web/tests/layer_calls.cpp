@@ -20,7 +20,7 @@ constexpr Uint32 SDL12_FULLSCREEN = 0x80000000u;
 constexpr Uint32 SDL12_SRCCOLORKEY = 0x00001000u;
 constexpr Uint16 SDL12_AUDIO_U8 = 0x0008;
 
-// Fixtures written into the module's file system before the calls.
+// Fixtures handed to the layer as the page hands the game its files, before the calls.
 constexpr const char* PICTURE = "/picture.bmp";
 constexpr const char* TOP_DOWN_PICTURE = "/top_down.bmp";
 constexpr const char* SOUND = "/sound.wav";
@@ -201,11 +201,20 @@ void put_le(std::vector<Uint8>& bytes, Uint32 value, int size)
     }
 }
 
+// Where the page would hand the game a file: a set of the layer's
+// Module.files, by its path without the leading slash.
+EM_JS(void, page_add_file, (const char* path, int path_size, const Uint8* bytes, int size), {
+    if (!Module["files"]) {
+        Module["fixtures"] = new Map();
+        Module["files"] = [Promise.resolve(Module["fixtures"])];
+    }
+    Module["fixtures"].set(new TextDecoder().decode(HEAPU8.subarray(path, path + path_size)), HEAPU8.slice(bytes, bytes + size));
+});
+
 void write_file(const char* path, const std::vector<Uint8>& bytes)
 {
-    std::FILE* file = std::fopen(path, "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
+    const char* name = path + 1;
+    page_add_file(name, static_cast<int>(std::strlen(name)), bytes.data(), static_cast<int>(bytes.size()));
 }
 
 // A 2 by 2 picture of 24 bits, stored bottom-up or, with a negative height,

@@ -55,32 +55,6 @@ function readWav(name) {
   return { channels, rate, bits, frames: size / (channels * (bits / 8)), samples };
 }
 
-// How a browser turns a 16-bit sample into a float: Chromium divides positive
-// samples by 32767 and negative ones by 32768, Firefox and WebKit divide all
-// by 32768. Each is one to one, and a decoded sound must match the WAV
-// through one of them in every sample; neighbouring samples lie 1/32768
-// apart, far beyond the float's own rounding.
-const SAMPLE_SCALES = [
-  { name: "x / 32768", float: (x) => x / 32768 },
-  { name: "x / 32767 above zero, x / 32768 below", float: (x) => (x > 0 ? x / 32767 : x / 32768) },
-];
-const FLOAT_ROUNDING = 1e-7;
-
-// Every sample of the decoded channels that is not the WAV's through the
-// scale, as "frame, channel: expected, decoded" in WAV units.
-function samplesDiffering(wav, channels, scale) {
-  const differing = [];
-  channels.forEach((floats, channel) => {
-    for (let frame = 0; frame < wav.frames; frame += 1) {
-      const expected = wav.samples[frame * wav.channels + channel];
-      if (Math.abs(floats[frame] - scale.float(expected)) > FLOAT_ROUNDING) {
-        differing.push(`frame ${frame} channel ${channel}: ${expected} in the WAV, ${(floats[frame] * 32768).toFixed(3)}/32768 decoded`);
-      }
-    }
-  });
-  return differing;
-}
-
 // The length of each cue in seconds, from its WAV header.
 function cueLengths() {
   const lengths = {};
@@ -144,8 +118,8 @@ forEachEngine("the page", (run) => {
       assert.equal(await game.title(), "Noughts and Crosses");
       assert.equal(await game.visible("#cover"), true);
       await waitFor(async () => (await game.status()).readyAt !== null, { what: "the module to be ready" });
-      // The last the page does before the click: its sounds decoded.
-      await game.evaluate("noughtsLoads.sounds.then((sounds) => Promise.allSettled(sounds.map((s) => s.decoded)))");
+      // The last the page may do before the click: its sounds made.
+      await game.evaluate("noughtsLoads.sounds.then(() => true)");
       await nextFrames(game);
       assert.equal((await game.status()).presents, 0, "the game ran before the click");
 
@@ -164,6 +138,47 @@ forEachEngine("the page", (run) => {
       await game.close();
     }
   });
+
+  // Gestures that come one on another, before the page can answer the first
+  // (a double click, a key held down, a click and a key): the first starts
+  // the game, and the rest start nothing, neither now nor once the module is
+  // ready. Made in one go inside the page, so the cover is still up for all.
+  const GESTURES = `(() => {
+    const cover = document.getElementById("cover");
+    const key = (name) => cover.dispatchEvent(new KeyboardEvent("keydown", { key: name, bubbles: true, cancelable: true }));
+    cover.click();
+    const first = window.noughtsPage.clickAt;
+    const said = document.getElementById("cover-text").textContent;
+    cover.click();
+    key("Enter");
+    key(" ");
+    cover.click();
+    return { first, said, last: window.noughtsPage.clickAt };
+  })()`;
+  for (const when of ["while the page loads", "once the module is ready"]) {
+    test(`starts one game for many gestures on its cover ${when}`, async () => {
+      const game = await openPage(run.browser, run.server.url);
+      try {
+        if (when !== "while the page loads") {
+          await waitFor(async () => (await game.status()).readyAt !== null, { what: "the module to be ready" });
+        }
+        const gestures = await game.evaluate(GESTURES);
+        assert.equal(gestures.said, "Loading\u2026", "the cover's word after the first gesture");
+        assert.equal(gestures.last, gestures.first, "the time of the first gesture, as the page keeps it after the rest");
+        await waitForScreen(game, openingScreen(), "the opening screen");
+        await nextFrames(game);
+        const status = await game.status();
+        assert.deepEqual([status.state, status.games, status.clickAt], ["running", 1, gestures.first],
+          "state, games started and the first gesture's time");
+        // The one game answers as a game alone does.
+        await game.click(...TWO_PLAYERS);
+        await waitForScreen(game, newGameScreen(false), "a two-player game");
+        assert.deepEqual(game.log.errors, []);
+      } finally {
+        await game.close();
+      }
+    });
+  }
 
   // Every key the cover answers starts the game as a click does, and no
   // other: a key it does not answer, pressed first, leaves it waiting.
@@ -636,7 +651,7 @@ forEachEngine("the page", (run) => {
     }
   });
 
-  test("decodes every sound before the click, sample for sample the WAV's, and plays those very sounds", async () => {
+  test("makes every sound before the click, byte for byte the committed WAV files, and plays their very samples", async () => {
     // Every sound that starts, as the buffer it plays.
     const PLAYED_SPY = `(() => {
       const start = AudioBufferSourceNode.prototype.start;
@@ -645,93 +660,106 @@ forEachEngine("the page", (run) => {
         playedBuffers.push(this.buffer);
         return start.apply(this, args);
       };
-    })()`;
-    // The spy is needed only once the game plays, so an engine that can add
-    // it only after the page has loaded still runs the whole test.
+    })();`;
     const game = await openPage(run.browser, run.server.url, { initScript: PLAYED_SPY });
     try {
-      // The FLAC the page got, as the browser's decoder gave it back to the
-      // page, each channel's float samples as bytes; no click has been made.
       await waitFor(async () => (await game.status()).readyAt !== null, { what: "the module to be ready" });
-      const decoded = await game.evaluate(`(async () => {
-        if (noughtsLoads.sounds === null) return { started: false };
-        const encode = (floats) => {
-          const bytes = new Uint8Array(floats.buffer, floats.byteOffset, floats.byteLength);
+      const made = await game.evaluate(`(async () => {
+        const encode = (bytes) => {
           let text = "";
           for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
           return btoa(text);
         };
-        const sounds = await noughtsLoads.sounds;
-        const out = [];
-        for (const sound of sounds) {
-          const buffer = await sound.decoded;
-          const channels = [];
-          for (let c = 0; c < buffer.numberOfChannels; c += 1) channels.push(encode(buffer.getChannelData(c)));
-          out.push({ path: sound.path, rate: buffer.sampleRate, frames: buffer.length, channels,
-                     packed: String.fromCharCode(...sound.bytes.subarray(0, 4)) });
-        }
-        return { started: true, clicked: window.noughtsPage.clickAt !== null, out };
+        const { files } = await noughtsLoads.sounds;
+        return { clicked: window.noughtsPage.clickAt !== null,
+                 files: files.map((file) => ({ path: file.path, bytes: encode(file.bytes) })) };
       })()`);
-      assert.equal(decoded.started, true, "the page had not begun to decode its sounds once ready for the click");
-      assert.equal(decoded.clicked, false, "the sounds were read only after a click");
-      assert.deepEqual(decoded.out.map((d) => d.path), CUE_NAMES.map((n) => `sounds/${n}.wav`).sort());
-      // The pack says which of its files it holds as FLAC: the sounds, and only those.
-      const encodings = (await readPack(builtPack())).map((f) => [f.path, f.encoding]);
-      assert.deepEqual(encodings.filter(([, encoding]) => encoding !== null),
-        decoded.out.map((d) => [d.path, "flac"]), "the pack's entries that name an encoding");
-      for (const sound of decoded.out) {
-        const wav = readWav(path.basename(sound.path, ".wav"));
-        assert.equal(wav.bits, 16, `${sound.path}: the test reads 16-bit WAV files only`);
-        assert.equal(sound.packed, "fLaC", `${sound.path}: the pack's form`);
-        assert.deepEqual([sound.rate, sound.frames, sound.channels.length], [wav.rate, wav.frames, wav.channels],
-          `${sound.path}: rate, frames and channels`);
-        const channels = sound.channels.map((text) => {
-          const bytes = Buffer.from(text, "base64");
-          return new Float32Array(bytes.buffer, bytes.byteOffset, bytes.length / 4);
-        });
-        const [best] = SAMPLE_SCALES.map((scale) => ({ scale, differing: samplesDiffering(wav, channels, scale) }))
-          .sort((a, b) => a.differing.length - b.differing.length);
-        assert.deepEqual(best.differing.slice(0, 5), [],
-          `${sound.path}: ${best.differing.length} samples differ even as ${best.scale.name}`);
+      assert.equal(made.clicked, false, "the sounds were made only after a click");
+      assert.deepEqual(made.files.map((f) => f.path).sort(), CUE_NAMES.map((n) => `sounds/${n}.wav`).sort(),
+        "the sounds the page made");
+      for (const file of made.files) {
+        const ours = readFileSync(path.join(ROOT, file.path));
+        const theirs = Buffer.from(file.bytes, "base64");
+        let at = 0;
+        while (at < ours.length && ours[at] === theirs[at]) at += 1;
+        assert.ok(at === ours.length && theirs.length === ours.length,
+          `${file.path}: ${ours.length} bytes committed, ${theirs.length} made, the first difference at byte ${at}`);
       }
+      // The pack brings the pictures alone.
+      assert.deepEqual((await readPack(builtPack())).filter((f) => !f.path.startsWith("images/")).map((f) => f.path), [],
+        "files of the pack other than pictures");
 
-      // The game's loads take those decoded sounds rather than decoding anew.
+      // The first three cues as they play, each channel's float samples as
+      // bytes: the WAV's own samples at its own rate, each x / 32768.
       await startGame(game);
       await game.click(...TWO_PLAYERS);
       await game.click(...cellPoint(1, 1));
-      const played = await waitFor(async () => {
-        const paths = await game.evaluate(`(async () => {
-          const sounds = await noughtsLoads.sounds;
-          const buffers = await Promise.all(sounds.map((s) => s.decoded));
-          return playedBuffers.map((b) => sounds[buffers.indexOf(b)]?.path ?? "a sound decoded elsewhere");
-        })()`);
-        return paths.length >= 3 ? paths : undefined;
-      }, { what: "three cues" });
-      assert.deepEqual(played, ["sounds/intro.wav", "sounds/start.wav", "sounds/x.wav"]);
+      await waitFor(async () => (await game.evaluate("playedBuffers.length")) >= 3 || undefined, { what: "three cues" });
+      const played = await game.evaluate(`playedBuffers.slice(0, 3).map((buffer) => {
+        const channels = [];
+        for (let c = 0; c < buffer.numberOfChannels; c += 1) {
+          const data = buffer.getChannelData(c);
+          const bytes = new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
+          let text = "";
+          for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+          channels.push(btoa(text));
+        }
+        return { rate: buffer.sampleRate, frames: buffer.length, channels };
+      })`);
+      ["intro", "start", "x"].forEach((name, i) => {
+        const wav = readWav(name);
+        const sound = played[i];
+        assert.deepEqual([sound.rate, sound.frames, sound.channels.length], [wav.rate, wav.frames, wav.channels],
+          `cue ${i + 1}, ${name}: rate, frames and channels`);
+        const differing = [];
+        sound.channels.forEach((text, channel) => {
+          const bytes = Buffer.from(text, "base64");
+          const floats = new Float32Array(bytes.buffer, bytes.byteOffset, bytes.length / 4);
+          for (let frame = 0; frame < wav.frames && differing.length < 5; frame += 1) {
+            const expected = wav.samples[frame * wav.channels + channel];
+            if (floats[frame] * 32768 !== expected) {
+              differing.push(`frame ${frame} channel ${channel}: ${expected} in the WAV, ${floats[frame] * 32768} played`);
+            }
+          }
+        });
+        assert.deepEqual(differing, [], `cue ${i + 1}, ${name}: samples played against the WAV's, x / 32768`);
+      });
     } finally {
       await game.close();
     }
   });
 
-  // What the page gets for its pack of pictures and sounds, and the line the
-  // desktop would print: a damaged picture (the buttons' labels carry a
+  // What the page gets for its pack of pictures and its sounds, and the line
+  // the desktop would print: a damaged picture (the buttons' labels carry a
   // "win_" their files lack) or sound, a pack whose deflated pictures do not
-  // inflate, or no pack at all; the last two leave every file missing. The
-  // page's own complaints about the pack come first, after the line of an
-  // engine that writes one for a failed load.
+  // inflate, or no pack at all, which leave every picture missing, or no
+  // sound maker, which leaves every sound missing. The page's own complaints
+  // come first, after the line of an engine that writes one for a failed load.
   const builtPack = () => readFileSync(path.join(PAGE_FOLDER, "noughts.data"));
-  // The file's first bytes broken, as they reach the game's own reader: a
-  // picture is damaged before it is deflated, a sound in its FLAC form.
+  // The picture's first bytes broken before it is deflated, as they reach the
+  // game's own reader.
   async function damaged(file) {
     const files = await readPack(builtPack());
     const entry = files.find((f) => f.path === file);
     assert.ok(entry, `${file} is not in the pack`);
-    if (file.endsWith(".bmp")) {
-      assert.ok(Buffer.from(entry.bytes).equals(readFileSync(path.join(ROOT, file))), `${file} in the pack is not the committed picture`);
-    }
+    assert.ok(Buffer.from(entry.bytes).equals(readFileSync(path.join(ROOT, file))), `${file} in the pack is not the committed picture`);
     const broken = Buffer.from(entry.bytes);
     broken.write("XX", 0, "latin1");
     return writePack(files.map((f) => (f === entry ? { ...f, bytes: broken } : f)));
+  }
+  // The sound's first bytes broken as the worker hands it over: the sound
+  // maker's worker script with its hook wrapped.
+  function damagedSound(file) {
+    const maker = readFileSync(path.join(PAGE_FOLDER, "sound_maker.js"), "utf8");
+    return Buffer.from(`${maker}
+{
+  const made = Module["madeFile"];
+  Module["madeFile"] = (path, bytes) => {
+    if (path === ${JSON.stringify(file)}) bytes.set([88, 88]);
+    made(path, bytes);
+  };
+}
+`);
   }
   // One byte in the middle of the deflated pictures: the stream no longer
   // inflates, or no longer matches its checksum.
@@ -750,11 +778,19 @@ forEachEngine("the page", (run) => {
   const NOT_BMP = "File is not a Windows BMP file";
   const NOT_SOUND = "Unrecognized audio format";
   const NO_GRID = "Couldn't open images/grid.bmp";
+  const NO_SOUND = "Mix_LoadWAV_RW with NULL src";
   const failures = [
     { name: "grid.bmp is damaged", pack: () => damaged("images/grid.bmp"), line: `grid.bmp: ${NOT_BMP}`, before: [] },
     { name: "start_2ply.bmp is damaged", pack: () => damaged("images/start_2ply.bmp"), line: `win_start_2ply.bmp: ${NOT_BMP}`, before: [] },
-    { name: "intro.wav is damaged", pack: () => damaged("sounds/intro.wav"), line: `intro.wav: ${NOT_SOUND}`, before: [] },
-    { name: "win.wav is damaged", pack: () => damaged("sounds/win.wav"), line: `win.wav: ${NOT_SOUND}`, before: [] },
+    { name: "intro.wav is damaged", file: "sound_maker.js", pack: () => damagedSound("sounds/intro.wav"), line: `intro.wav: ${NOT_SOUND}`, before: [] },
+    { name: "win.wav is damaged", file: "sound_maker.js", pack: () => damagedSound("sounds/win.wav"), line: `win.wav: ${NOT_SOUND}`, before: [] },
+    {
+      name: "the sound maker is missing",
+      file: "sound_maker.js",
+      pack: () => null,
+      line: `intro.wav: ${NO_SOUND}`,
+      before: [/^Error: sound_maker\.js: /],
+    },
     {
       name: "the deflated pictures are damaged",
       pack: damagedPictures,
@@ -763,9 +799,9 @@ forEachEngine("the page", (run) => {
     },
     { name: "the pack is missing", pack: () => null, line: `grid.bmp: ${NO_GRID}`, before: [/noughts\.data: HTTP 404/], failedLoad: /404/ },
   ];
-  for (const { name, pack, line, before, failedLoad } of failures) {
+  for (const { name, file = "noughts.data", pack, line, before, failedLoad } of failures) {
     test(`shows the desktop's one error line when ${name}`, async (t) => {
-      const server = await servePageWith({ "noughts.data": await pack() });
+      const server = await servePageWith({ [file]: await pack() });
       let game;
       try {
         game = await openPage(run.browser, server.url);

@@ -5,7 +5,7 @@ import os from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { KEPT } from "../make/published.mjs";
+import { KEPT, LATER } from "../make/published.mjs";
 import { stampWorker } from "../make/stamp_worker.mjs";
 import { PAGE_FOLDER } from "./browser.mjs";
 
@@ -23,13 +23,14 @@ describe("the build's hash", () => {
     assert.equal(stampWorker(folder), built);
     const worker = readFileSync(path.join(folder, "sw.js"), "utf8");
     assert.ok(worker.includes(`const BUILD = "${built}";`), "the worker carries the hash");
-    assert.ok(worker.includes(`const FILES = "${KEPT.join(" ")}".split(" ");`), "the worker lists the published files");
+    assert.ok(worker.includes(`const FILES = "${KEPT.join(" ")}".split(" ");`), "the worker lists the files it installs with");
+    assert.ok(worker.includes(`const LATER = "${LATER.join(" ")}".split(" ");`), "the worker lists the files it keeps later");
   });
 
   // One byte changed, the file's length kept, at its first, middle and last
   // byte: a hash of the names and lengths, or of a part of each file,
   // would miss one of them.
-  for (const file of KEPT) {
+  for (const file of [...KEPT, ...LATER]) {
     test(`changes with one byte of ${file}, its length kept, wherever the byte lies`, () => {
       const where = path.join(folder, file);
       const original = readFileSync(where);
