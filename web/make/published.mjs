@@ -1,6 +1,7 @@
 // The files of the published page: each one's name, where it comes from, and what it is; the build, the worker's stamp and the tests take their lists from here.
 //
 //   node web/make/published.mjs copied    prints "SOURCE NAME" for each file the build copies as it is
+//   node web/make/published.mjs names     prints the name of every published file
 import { fileURLToPath } from "node:url";
 
 // from: "copied" files come from the repository's file at source; "built"
@@ -36,11 +37,12 @@ export const KEPT = PUBLISHED.filter((file) => file.from !== "stamped" && !file.
 export const LATER = PUBLISHED.filter((file) => file.later).map((file) => file.name);
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
-  if (process.argv[2] !== "copied" || process.argv.length > 3) {
-    console.error("usage: node web/make/published.mjs copied");
+  const [command, ...rest] = process.argv.slice(2);
+  if (!["copied", "names"].includes(command) || rest.length > 0) {
+    console.error("usage: node web/make/published.mjs copied | names");
     process.exit(2);
   }
-  for (const file of PUBLISHED.filter((each) => each.from === "copied")) {
-    console.log(`${file.source} ${file.name}`);
+  for (const file of PUBLISHED.filter((each) => command === "names" || each.from === "copied")) {
+    console.log(command === "names" ? file.name : `${file.source} ${file.name}`);
   }
 }

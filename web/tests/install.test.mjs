@@ -227,7 +227,7 @@ async function takesANewBuildWhole(launched) {
 
 test("the built page is the published files, no more and no fewer", () => {
   assert.deepEqual(readdirSync(PAGE_FOLDER).sort(), PUBLISHED.map((file) => file.name).sort(),
-    "the built folder against web/make/published.mjs (a file left from an older build stays until the folder is cleaned)");
+    "the built folder against web/make/published.mjs");
 });
 
 // Firefox runs what the table of engine gaps (gaps.mjs) leaves it; WebKit
