@@ -1,6 +1,7 @@
 // The game in a real X server, played with real clicks and keys, and every pixel of its window checked.
 #include "emulator.hpp"
 #include "sdl_library.hpp"
+#include "game_process.hpp"
 #include "screens.hpp"
 
 #include <gtest/gtest.h>
@@ -184,41 +185,8 @@ class GameWindow {
 public:
     // Extra settings for the game's environment come as "NAME=value".
     explicit GameWindow(const std::vector<std::string>& settings = {})
+        : before_(windows_of_the_class("")), process_(environment_with(settings), "")
     {
-        std::vector<std::string> environment;
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            const std::string text = *entry;
-            if (text.rfind("SDL_VIDEODRIVER=", 0) != 0 && text.rfind("SDL_AUDIODRIVER=", 0) != 0) {
-                environment.push_back(text);
-            }
-        }
-        // X or nothing: without a usable display SDL would fall back to
-        // drawing on the terminal. No sound card here.
-        environment.push_back("SDL_VIDEODRIVER=x11");
-        environment.push_back("SDL_AUDIODRIVER=dummy");
-        environment.insert(environment.end(), settings.begin(), settings.end());
-        std::vector<char*> envp;
-        for (std::string& entry : environment) {
-            envp.push_back(entry.data());
-        }
-        envp.push_back(nullptr);
-        std::vector<std::string> command = program_command(GAME);
-        std::vector<char*> argv;
-        for (std::string& word : command) {
-            argv.push_back(word.data());
-        }
-        argv.push_back(nullptr);
-        before_ = windows_of_the_class("");
-        pid_ = fork();
-        if (pid_ == 0) {
-            // SDL leaves an interrupt that its parent ignored ignored.
-            signal(SIGINT, SIG_DFL);
-            // The game reads images/ and sounds/ from the repo's root.
-            if (chdir(NOUGHTS_SOURCE_DIR) == 0) {
-                execve(argv[0], argv.data(), envp.data());
-            }
-            _exit(127);
-        }
         const auto until = Clock::now() + START_DEADLINE;
         while (window_ == 0 && Clock::now() < until && alive()) {
             find_window();
@@ -229,10 +197,7 @@ public:
     }
     ~GameWindow()
     {
-        if (alive()) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
+        process_.stop();
         // The server frees the window once it has seen the game's connection
         // close; until then the next game could be handed the same window
         // number, which would count as one that was there before it.
@@ -272,25 +237,12 @@ public:
         return XGetWindowAttributes(display(), window_, &attributes) != 0 && !x_error_seen;
     }
 
-    bool alive()
-    {
-        if (!exit_status_ && pid_ > 0) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                exit_status_ = status;
-            }
-        }
-        return pid_ > 0 && !exit_status_;
-    }
+    bool alive() { return process_.alive(); }
 
     // The wait status once the game has ended within the deadline.
     std::optional<int> wait_for_exit(Clock::duration deadline = SCREEN_DEADLINE)
     {
-        const auto until = Clock::now() + deadline;
-        while (alive() && Clock::now() < until) {
-            std::this_thread::sleep_for(5ms);
-        }
-        return exit_status_;
+        return process_.wait_for_exit(deadline);
     }
 
     // xdotool moves the pointer relative to the window and clicks through
@@ -312,7 +264,7 @@ public:
 
     void xdotool(const std::string& arguments) const { run(std::string(XDOTOOL) + " " + arguments); }
 
-    void send(int signal_number) const { kill(pid_, signal_number); }
+    void send(int signal_number) const { process_.send(signal_number); }
 
     std::optional<Picture> screenshot() const
     {
@@ -326,6 +278,24 @@ public:
     }
 
 private:
+    // The test's own environment with the game's drivers, then the case's settings ("NAME=value").
+    static std::vector<std::string> environment_with(const std::vector<std::string>& settings)
+    {
+        std::vector<std::string> environment;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string text = *entry;
+            if (text.rfind("SDL_VIDEODRIVER=", 0) != 0 && text.rfind("SDL_AUDIODRIVER=", 0) != 0) {
+                environment.push_back(text);
+            }
+        }
+        // X or nothing: without a usable display SDL would fall back to
+        // drawing on the terminal. No sound card here.
+        environment.push_back("SDL_VIDEODRIVER=x11");
+        environment.push_back("SDL_AUDIODRIVER=dummy");
+        environment.insert(environment.end(), settings.begin(), settings.end());
+        return environment;
+    }
+
     // The game's window is the one of its class that was not there before it
     // started: other games may share the server, and the window's process id
     // cannot tell them apart everywhere, as the classic SDL 1.2 on 64-bit
@@ -352,10 +322,10 @@ private:
         return windows;
     }
 
-    pid_t pid_ = -1;
+    // The windows there before the game, taken before it starts.
     std::vector<Window> before_;
+    GameProcess process_;
     mutable Window window_ = 0;
-    std::optional<int> exit_status_;
 };
 
 bool exited_with_zero(std::optional<int> status)

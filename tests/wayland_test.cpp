@@ -1,5 +1,6 @@
 // The game in a native Wayland window on a real compositor, at whole scales, played with real clicks and keys.
 #include "emulator.hpp"
+#include "game_process.hpp"
 #include "screens.hpp"
 #include "sdl_library.hpp"
 
@@ -98,56 +99,15 @@ std::optional<View> view_of(pid_t pid)
 class WaylandGame {
 public:
     explicit WaylandGame(const std::vector<std::string>& settings = {}, bool trace = true)
+        : folder_(scratch_folder()), err_path_(folder_ + "/stderr"), process_(environment_with(settings, trace), err_path_)
     {
-        char folder[] = "/tmp/noughts-wayland-XXXXXX";
-        if (mkdtemp(folder) != nullptr) {
-            folder_ = folder;
-        }
-        err_path_ = folder_ + "/stderr";
-        std::vector<std::string> environment;
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            const std::string text = *entry;
-            // No X server for the game: its window can only be a Wayland one.
-            if (text.rfind("SDL_", 0) != 0 && text.rfind("SDL12COMPAT_", 0) != 0 && text.rfind("DISPLAY=", 0) != 0) {
-                environment.push_back(text);
-            }
-        }
-        environment.push_back("SDL_AUDIODRIVER=dummy");
-        // The client's side of the protocol, with the buffers it attaches.
-        if (trace) {
-            environment.push_back("WAYLAND_DEBUG=client");
-        }
-        environment.insert(environment.end(), settings.begin(), settings.end());
-        std::vector<char*> envp;
-        for (std::string& entry : environment) {
-            envp.push_back(entry.data());
-        }
-        envp.push_back(nullptr);
-        std::vector<std::string> command = program_command(GAME);
-        std::vector<char*> argv;
-        for (std::string& word : command) {
-            argv.push_back(word.data());
-        }
-        argv.push_back(nullptr);
-        pid_ = fork();
-        if (pid_ == 0) {
-            signal(SIGINT, SIG_DFL);
-            const int err = open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (err >= 0 && dup2(err, STDERR_FILENO) >= 0 && chdir(NOUGHTS_SOURCE_DIR) == 0) {
-                execve(argv[0], argv.data(), envp.data());
-            }
-            _exit(127);
-        }
     }
     ~WaylandGame()
     {
-        if (alive()) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
+        process_.stop();
         // The next game must not find this one's window still there.
         const auto until = Clock::now() + SCREEN_DEADLINE;
-        while (view_of(pid_) && Clock::now() < until) {
+        while (view_of(process_.pid()) && Clock::now() < until) {
             std::this_thread::sleep_for(10ms);
         }
         std::remove(err_path_.c_str());
@@ -156,24 +116,11 @@ public:
     WaylandGame(const WaylandGame&) = delete;
     WaylandGame& operator=(const WaylandGame&) = delete;
 
-    bool alive()
-    {
-        if (!exit_status_ && pid_ > 0) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                exit_status_ = status;
-            }
-        }
-        return pid_ > 0 && !exit_status_;
-    }
+    bool alive() { return process_.alive(); }
 
     std::optional<int> wait_for_exit(Clock::duration deadline = SCREEN_DEADLINE)
     {
-        const auto until = Clock::now() + deadline;
-        while (alive() && Clock::now() < until) {
-            std::this_thread::sleep_for(5ms);
-        }
-        return exit_status_;
+        return process_.wait_for_exit(deadline);
     }
 
     // The window as the compositor has it, once it is there.
@@ -181,7 +128,7 @@ public:
     {
         const auto until = Clock::now() + START_DEADLINE;
         while (Clock::now() < until && alive()) {
-            if (auto view = view_of(pid_)) {
+            if (auto view = view_of(process_.pid())) {
                 return view;
             }
             std::this_thread::sleep_for(20ms);
@@ -239,10 +186,37 @@ public:
     }
 
 private:
-    std::string folder_ = "/tmp";
+    // A folder of the game's own for its standard error; /tmp if none can be made.
+    static std::string scratch_folder()
+    {
+        char folder[] = "/tmp/noughts-wayland-XXXXXX";
+        return mkdtemp(folder) != nullptr ? folder : "/tmp";
+    }
+
+    // The test's own environment less any SDL setting and X display, then
+    // the game's sound driver, the protocol trace and the case's settings.
+    static std::vector<std::string> environment_with(const std::vector<std::string>& settings, bool trace)
+    {
+        std::vector<std::string> environment;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string text = *entry;
+            // No X server for the game: its window can only be a Wayland one.
+            if (text.rfind("SDL_", 0) != 0 && text.rfind("SDL12COMPAT_", 0) != 0 && text.rfind("DISPLAY=", 0) != 0) {
+                environment.push_back(text);
+            }
+        }
+        environment.push_back("SDL_AUDIODRIVER=dummy");
+        // The client's side of the protocol, with the buffers it attaches.
+        if (trace) {
+            environment.push_back("WAYLAND_DEBUG=client");
+        }
+        environment.insert(environment.end(), settings.begin(), settings.end());
+        return environment;
+    }
+
+    std::string folder_;
     std::string err_path_;
-    pid_t pid_ = -1;
-    std::optional<int> exit_status_;
+    GameProcess process_;
 };
 
 // The window sits at the output's top left (the session's compositor puts it
