@@ -1,5 +1,5 @@
 # The Debian packages the test suite needs beyond the game's build
-# dependencies, sourced by ./check. What the game is built and tested with is
+# dependencies, sourced by ./check and scripts/suite. What the game is built and tested with is
 # named once, in debian/control: ./play and ./check install it with
 # scripts/ensure-packages --build-deps. These are the suite's own checks: the
 # asset generator, the benchmarks, clang-tidy, cppcheck, memcheck and the
@@ -22,3 +22,8 @@ release_test_packages() {
     esac
 }
 TEST_PACKAGES="$TEST_PACKAGES $(release_test_packages "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")")"
+
+# What the passes run on this machine, beside the roots they make: the
+# tools that make and enter roots and tarballs, and Debian's own builder and
+# package checks. ./check installs them before any pass starts.
+PASS_PACKAGES="mmdebstrap util-linux uidmap sbuild autopkgtest piuparts blhc"

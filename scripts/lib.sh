@@ -1,0 +1,243 @@
+# What the suite's scripts share: the release table, messages, root, locks, the disk, the mirror and clean roots.
+# shellcheck shell=sh
+
+# Sourced from the tree's top, where every script first goes.
+SOURCE_DIR=$PWD
+RELEASES=$SOURCE_DIR/scripts/releases
+CACHE=${NOUGHTS_ROOT_CACHE:-/var/cache/noughts}
+# Which release this machine runs; the suite's own tests name another file.
+OS_RELEASE=${NOUGHTS_OS_RELEASE:-/etc/os-release}
+
+say() {
+    echo "${0##*/}: $*"
+}
+
+die() {
+    say "$*" >&2
+    exit 1
+}
+
+# Runs the calling script again as root, through sudo where there is one:
+# become_root WHAT ARGUMENTS...
+become_root() {
+    [ "$(id -u)" -ne 0 ] || return 0
+    what=$1
+    shift
+    command -v sudo >/dev/null 2>&1 || die "$what needs root; run this as root"
+    exec sudo --preserve-env=NOUGHTS_ROOT_CACHE,NOUGHTS_JOBS,CI "$0" "$@"
+}
+
+# Holds lock file $1 on descriptor 9 until the script ends; says so first
+# when another run holds it.
+hold_lock() {
+    mkdir -p "$(dirname "$1")"
+    exec 9>"$1"
+    flock -n 9 && return 0
+    say "waiting for another run, which holds $1"
+    flock 9
+}
+
+# ---- The release table ----
+
+release_rows() {
+    grep -v -e '^#' -e '^[[:space:]]*$' "$RELEASES"
+}
+
+# Field $2 (suite, flags, passes or label) of release $1; fails naming the known ones.
+release_field() {
+    row=$(release_rows | awk -v name="$1" '$1 == name')
+    [ -n "$row" ] || die "no release '$1' in scripts/releases; it has: $(release_rows | awk '{ printf "%s%s", sep, $1; sep = " " }')"
+    case $2 in
+    suite) echo "$row" | awk '{ print $2 }' ;;
+    flags) echo "$row" | awk '{ print $3 }' ;;
+    passes) echo "$row" | awk '{ print $4 }' ;;
+    label) echo "$row" | awk '{ $1 = $2 = $3 = $4 = ""; sub(/^ +/, ""); print }' ;;
+    *) die "release_field: no field '$2'" ;;
+    esac
+}
+
+# Whether release $1 has flag $2.
+release_has() {
+    case ",$(release_field "$1" flags)," in
+    *",$2,"*) return 0 ;;
+    *) return 1 ;;
+    esac
+}
+
+# The release before $1 in the table, or nothing for the first.
+previous_release() {
+    release_rows | awk -v name="$1" '$1 == name { print last; exit } { last = $1 }'
+}
+
+# The name of the release this machine runs, or nothing when the table lacks it.
+host_release() {
+    suite=$(. "$OS_RELEASE" && echo "${VERSION_CODENAME:-}")
+    release_rows | awk -v suite="$suite" '$2 == suite { print $1; exit }'
+}
+
+# Every pass of the table, a line each: KIND RELEASE ARCH.
+pass_rows() {
+    native=$(dpkg --print-architecture)
+    release_rows | awk -v native="$native" '{
+        n = split($4, passes, ",")
+        for (i = 1; i <= n; i++) {
+            kind = passes[i]; arch = native
+            if (split(passes[i], parts, ":") == 2) { kind = parts[1]; arch = parts[2] }
+            print kind, $1, arch
+        }
+    }'
+}
+
+# ---- The disk ----
+
+# Stops with one line when the disk that will hold folder $2 has less than $1
+# kilobytes free, for what $3 names.
+require_room() {
+    where=$2
+    while [ ! -d "$where" ]; do where=$(dirname "$where"); done
+    free=$(df -Pk "$where" | awk 'NR == 2 { print $4 }')
+    [ "$free" -ge "$1" ] ||
+        die "not enough disk space for $3: $((free / 1024)) MiB free in $where, $(($1 / 1024)) MiB needed"
+}
+
+# Whether anything is mounted at or below folder $1, as this process sees it.
+has_mounts() {
+    awk -v dir="$1" '$5 == dir || index($5, dir "/") == 1 { found = 1 } END { exit !found }' /proc/self/mountinfo
+}
+
+# A root is only ever deleted with nothing mounted in it: a recursive delete
+# would otherwise go through a bind-mounted /dev into the host's own.
+# --one-file-system is the second guard.
+remove_root() {
+    [ -e "$1" ] || return 0
+    has_mounts "$1" && die "$1 still has mounts in it; not deleting it"
+    rm -rf --one-file-system "$1"
+}
+
+# ---- The mirror ----
+
+# The mirror that the host's apt sources name for suite $1, from apt's own
+# list of what it fetches. NOUGHTS_MIRROR names another.
+host_mirror() {
+    if [ -n "${NOUGHTS_MIRROR:-}" ]; then
+        case $1 in *-security) ;; *) echo "$NOUGHTS_MIRROR" ;; esac
+        return 0
+    fi
+    apt-get indextargets --format '$(SITE) $(RELEASE)' 'Created-By: Packages' |
+        awk -v release="$1" '$2 == release { print $1; exit }'
+}
+
+# The apt lines for release $1, from the mirrors the host's own release
+# uses: the archive, and for a stable release its updates and, unless $2 is
+# no-security, its security suite. Stops with one line when the archive
+# cannot be reached.
+mirror_lines() {
+    host_suite=$(. "$OS_RELEASE" && echo "${VERSION_CODENAME:-}")
+    archive=$(host_mirror "$host_suite")
+    [ -n "$archive" ] || die "the host's apt sources name no Debian mirror for $host_suite (run apt-get update?)"
+    suite=$(release_field "$1" suite)
+    /usr/lib/apt/apt-helper -o Acquire::http::Timeout=20 -o Acquire::Retries=1 \
+        download-file "$archive/dists/$suite/InRelease" "$(mktemp -u "${TMPDIR:-/tmp}/noughts-mirror.XXXXXX")" \
+        >/dev/null 2>&1 || die "the mirror $archive cannot be reached for $suite"
+    echo "deb $archive $suite main"
+    if release_has "$1" stable; then
+        echo "deb $archive $suite-updates main"
+        security=$(host_mirror "$host_suite-security")
+        [ -z "$security" ] || [ "${2:-}" = no-security ] || echo "deb $security $suite-security main"
+    fi
+}
+
+# ---- Clean roots ----
+
+# Makes root $1 of release $2 with mmdebstrap, with its options $3... (and
+# without the security suite when MIRROR is no-security). The root
+# is made as $1.new and renamed when whole, so a run cut short (interrupted,
+# killed, the disk full) leaves nothing that a later run would take for a
+# root; that run deletes the .new and starts again.
+make_root() {
+    root=$1
+    release=$2
+    shift 2
+    lines=$(mirror_lines "$release" "${MIRROR:-}")
+    valid_until=true
+    release_has "$release" expired-release-ok && valid_until=false
+    say "making a $(release_field "$release" label) root in $root"
+    remove_root "$root.new"
+    mkdir -p "$(dirname "$root")"
+    # mmdebstrap mounts /proc, /dev and /sys in the new root while it sets it
+    # up; in a namespace of its own, a run cut short leaves none behind.
+    if ! echo "$lines" | unshare --mount --propagation private \
+        mmdebstrap --quiet --variant=apt --include=ca-certificates \
+        --aptopt="Acquire::Check-Valid-Until \"$valid_until\"" "$@" \
+        "$(release_field "$release" suite)" "$root.new" - >"$root.log" 2>&1; then
+        tail -n 20 "$root.log" >&2
+        remove_root "$root.new"
+        grep -q -i 'no space left' "$root.log" && die "the disk is full; no root was left half made"
+        die "mmdebstrap could not make the root (its log: $root.log)"
+    fi
+    mv "$root.new" "$root"
+}
+
+# Runs command line $2 in root $1 as root, with /proc, /dev and /sys mounted
+# for it in a mount namespace that ends with the command. The environment is
+# the root's own, with the NAME=VALUE words that follow added.
+run_in_root() {
+    root=$1
+    command=$2
+    shift 2
+    unshare --mount --propagation private sh -c '
+        root=$1
+        command=$2
+        shift 2
+        mount -t proc proc "$root/proc"
+        mount --rbind /dev "$root/dev"
+        mount --rbind /sys "$root/sys"
+        exec chroot "$root" /usr/bin/env -i \
+            HOME=/root LANG=C.UTF-8 PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+            DEBIAN_FRONTEND=noninteractive "$@" /bin/sh -c "$command"' sh "$root" "$command" "$@"
+}
+
+# Brings root $1 up to date. A run cut short during an upgrade leaves dpkg
+# half done, which dpkg mends first.
+refresh_root() {
+    run_in_root "$1" "dpkg --configure -a && apt-get update -qq && apt-get -f install -y -qq >/dev/null &&
+        apt-get upgrade -y -qq >/dev/null"
+}
+
+# Package clients inside root $1 trust what the host trusts: each certificate
+# of the host's store joins the root's own, where the root's ca-certificates
+# keeps it through upgrades. On a network that inspects TLS, npm fails
+# without it.
+copy_certificates() {
+    store=$1/usr/local/share/ca-certificates/host
+    rm -rf --one-file-system "$store"
+    mkdir -p "$store"
+    awk -v store="$store" '
+        /-----BEGIN CERTIFICATE-----/ { count++; file = sprintf("%s/host-%04d.crt", store, count) }
+        file { print > file }
+        /-----END CERTIFICATE-----/ { close(file); file = "" }' /etc/ssl/certs/ca-certificates.crt
+    run_in_root "$1" "update-ca-certificates >/dev/null"
+}
+
+# This tree as it is, without its builds and whatever else the patterns that
+# follow $1 name, over the copy at $1 from the last run; the copy's own
+# build/ (and what the patterns name) stays, so a second run builds only what
+# changed.
+copy_tree_to() {
+    copy=$1
+    shift
+    mkdir -p "$copy"
+    keep="! -name build"
+    excludes="--exclude=./build"
+    for pattern in "$@"; do
+        keep="$keep ! -name $pattern"
+        excludes="$excludes --exclude=./$pattern"
+    done
+    # The words are find's and tar's own, their patterns theirs to match.
+    set -f
+    # shellcheck disable=SC2086
+    find "$copy" -mindepth 1 -maxdepth 1 $keep -exec rm -rf --one-file-system {} +
+    # shellcheck disable=SC2086
+    (cd "$SOURCE_DIR" && tar $excludes --exclude=./.git --exclude=./web/node_modules -cf - .) | tar -C "$copy" -xf -
+    set +f
+}
