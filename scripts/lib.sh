@@ -170,12 +170,24 @@ make_root() {
         mmdebstrap --quiet --variant=apt --include=ca-certificates \
         --aptopt="Acquire::Check-Valid-Until \"$valid_until\"" "$@" \
         "$(release_field "$release" suite)" "$root.new" - >"$root.log" 2>&1; then
-        tail -n 20 "$root.log" >&2
+        # On a full disk the log itself may have lost the words that say so.
+        full=no
+        grep -q -i 'no space left' "$root.log" 2>/dev/null && full=yes
+        [ "$(df -Pk "$(dirname "$root")" | awk 'NR == 2 { print $4 }')" -ge $((64 * 1024)) ] || full=yes
+        tail -n 20 "$root.log" >&2 2>/dev/null || true
         remove_root "$root.new"
-        grep -q -i 'no space left' "$root.log" && die "the disk is full; no root was left half made"
+        [ "$full" = no ] || die "the disk is full; no root was left half made"
         die "mmdebstrap could not make the root (its log: $root.log)"
     fi
     mv "$root.new" "$root"
+}
+
+# Root $1 of release $2, made with make_root (and options $3...) unless it is
+# there: a folder without an os-release is no root, whatever left it.
+ensure_root() {
+    [ ! -f "$1/etc/os-release" ] || return 0
+    remove_root "$1"
+    make_root "$@"
 }
 
 # Runs command line $2 in root $1 as root, with /proc, /dev and /sys mounted
