@@ -23,6 +23,13 @@ release_test_packages() {
 }
 TEST_PACKAGES="$TEST_PACKAGES $(release_test_packages "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")")"
 
+# The page's build, and the browsers its tests drive: Debian's own Chromium
+# and Firefox ESR, and WebKitGTK's WebDriver (a package that Debian 13
+# renamed, and testing knows by its new name only), in an X server that the
+# tests start.
+WEB_BUILD_PACKAGES="emscripten cmake make"
+WEB_TEST_PACKAGES="chromium firefox-esr webkit2gtk-driver|webkitgtk-webdriver xvfb"
+
 # What the passes run on this machine, beside the roots they make: the
 # tools that make and enter roots and tarballs, and Debian's own builder and
 # package checks. ./check installs them before any pass starts.
