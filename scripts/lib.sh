@@ -37,6 +37,19 @@ hold_lock() {
     flock 9
 }
 
+# Runs shell code $1, with this library, holding the machine's lock on its
+# browsers: the page's tests measure time (a click shown within tens of
+# milliseconds, the computer's pause), and two passes' browsers at once make
+# each other late. It runs at the priority the passes' builds are below
+# (scripts/run-passes starts each pass at a lower one).
+with_browsers() {
+    mkdir -p "$CACHE"
+    flock -n "$CACHE/browsers.lock" true || say "waiting for another pass's browsers"
+    niceness=$(nice)
+    [ "$(id -u)" -eq 0 ] || niceness=0
+    flock "$CACHE/browsers.lock" nice -n "-$niceness" sh -c ". scripts/lib.sh && $1"
+}
+
 # ---- The release table ----
 
 release_rows() {
