@@ -222,6 +222,12 @@ run_in_root() {
             DEBIAN_FRONTEND=noninteractive "$@" /bin/sh -c "$command"' sh "$root" "$command" "$@"
 }
 
+# Runs command line $3 in root $1 as run_in_root does, its output shown and
+# kept in the root's file $2 as well, with the command's own status.
+run_logged_in_root() {
+    run_in_root "$1" "{ $3; echo \$? >$2.status; } 2>&1 | tee $2; exit \$(cat $2.status)"
+}
+
 # Brings root $1 up to date. A run cut short during an upgrade leaves dpkg
 # half done, which dpkg mends first.
 refresh_root() {
@@ -265,4 +271,14 @@ copy_tree_to() {
     # shellcheck disable=SC2086
     (cd "$SOURCE_DIR" && tar $excludes --exclude=./.git --exclude=./web/node_modules -cf - .) | tar -C "$copy" -xf -
     set +f
+}
+
+# The counts of a CTest run, from its summary in log $1, as "N passed, N
+# failed, N skipped": all and failed from its last line, the skipped ones as
+# it lists them. Zeros for a log with no summary, such as a build's that
+# failed first.
+ctest_counts() {
+    awk '/tests passed, [0-9]+ tests? failed out of [0-9]+/ { failed = $4; all = $NF }
+        /\(Skipped\)$/ { skipped++ }
+        END { printf "%d passed, %d failed, %d skipped\n", all - failed - skipped, failed, skipped }' "$1"
 }

@@ -1,4 +1,4 @@
-# What the scripts that make and enter clean Debian roots share, sourced by check-release, check-cross and check-package.
+# What the scripts that make and enter clean Debian roots share, sourced by check-release, check-cross, check-package and the passes in scripts/pass.
 # shellcheck shell=sh
 
 # The nearest existing folder on the way to $1, where df can look.
@@ -85,4 +85,13 @@ copy_tree_to() {
     # shellcheck disable=SC2086
     tar $excludes --exclude=./.git --exclude=./web/node_modules -cf - . | tar -C "$copy" -xf -
     set +f
+}
+
+# The counts of a CTest run, from its summary in log $1, as "all failed
+# skipped": all and failed from its last line, the skipped ones as it lists
+# them. Zeros for a log with no summary, such as a build's that failed first.
+ctest_counts() {
+    awk '/tests passed, [0-9]+ tests? failed out of [0-9]+/ { failed = $4; all = $NF }
+        /\(Skipped\)$/ { skipped++ }
+        END { print all + 0, failed + 0, skipped + 0 }' "$1"
 }

@@ -54,6 +54,10 @@ if(TEST_EMULATOR AND CMAKE_CXX_BYTE_ORDER STREQUAL "BIG_ENDIAN")
 endif()
 add_test(NAME e2e COMMAND ${XVFB_RUN} -a -s "${E2E_SERVER_OPTIONS}" ${TEST_EMULATOR} $<TARGET_FILE:e2e_test>)
 set_tests_properties(e2e PROPERTIES TIMEOUT ${SESSION_TIMEOUT} RESOURCE_LOCK xvfb_run LABELS sdl)
+# The games that the lean runs of other architectures play are cases of it.
+add_test(NAME lean_games COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/lean-games-test ${PROJECT_SOURCE_DIR}
+                                 ${TEST_EMULATOR} $<TARGET_FILE:e2e_test>)
+set_tests_properties(lean_games PROPERTIES TIMEOUT ${CASE_TIMEOUT})
 # Emulated, each of the harness's looks at the screen takes several times
 # longer, and a case must still catch the one to two seconds of the
 # computer's pause on the screen; sharing the processor with other tests, it
