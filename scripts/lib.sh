@@ -82,9 +82,15 @@ previous_release() {
     release_rows | awk -v name="$1" '$1 == name { print last; exit } { last = $1 }'
 }
 
+# The code name of the release this machine runs.
+host_suite() {
+    # shellcheck disable=SC1090 # the machine's own
+    (. "$OS_RELEASE" && echo "${VERSION_CODENAME:-}")
+}
+
 # The name of the release this machine runs, or nothing when the table lacks it.
 host_release() {
-    suite=$(. "$OS_RELEASE" && echo "${VERSION_CODENAME:-}")
+    suite=$(host_suite)
     release_rows | awk -v suite="$suite" '$2 == suite { print $1; exit }'
 }
 
@@ -145,7 +151,7 @@ host_mirror() {
 # no-security, its security suite. Stops with one line when the archive
 # cannot be reached.
 mirror_lines() {
-    host_suite=$(. "$OS_RELEASE" && echo "${VERSION_CODENAME:-}")
+    host_suite=$(host_suite)
     archive=$(host_mirror "$host_suite")
     [ -n "$archive" ] || die "the host's apt sources name no Debian mirror for $host_suite (run apt-get update?)"
     suite=$(release_field "$1" suite)
