@@ -70,7 +70,7 @@ install(FILES ${NOUGHTS_PACKAGING_DIR}/man/noughts.6 DESTINATION ${CMAKE_INSTALL
 # ---- The package test ----
 
 if(NOUGHTS_TESTS AND NOT NOUGHTS_SANITIZE)
-  set(NOUGHTS_PACKAGE_TOOLS lintian dpkg-buildpackage dpkg-source dh dpkg-deb file desktop-file-validate appstreamcli xvfb-run xdotool)
+  set(NOUGHTS_PACKAGE_TOOLS lintian dpkg-buildpackage dpkg-source dh dpkg-deb file desktop-file-validate appstreamcli Xvfb xdotool)
   set(NOUGHTS_PACKAGE_TOOLS_FOUND TRUE)
   foreach(tool IN LISTS NOUGHTS_PACKAGE_TOOLS)
     string(MAKE_C_IDENTIFIER "NOUGHTS_TOOL_${tool}" variable)
@@ -82,10 +82,9 @@ if(NOUGHTS_TESTS AND NOT NOUGHTS_SANITIZE)
   endforeach()
   if(NOUGHTS_PACKAGE_TOOLS_FOUND)
     # It builds in folders of its own under a temporary one, so it leaves this
-    # build folder, and the tests running beside it, alone. It starts an X
-    # server with xvfb-run -a, so it takes the lock every such test takes.
+    # build folder, and the tests running beside it, alone.
     add_test(NAME package COMMAND ${PROJECT_SOURCE_DIR}/packaging/test-package ${PROJECT_SOURCE_DIR})
-    set_tests_properties(package PROPERTIES TIMEOUT 300 RESOURCE_LOCK xvfb_run)
+    set_tests_properties(package PROPERTIES TIMEOUT 300)
   endif()
   if(TARGET make_assets)
     # The committed icons must be what the generator makes now.

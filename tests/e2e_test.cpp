@@ -64,7 +64,7 @@ class XConnection : public testing::Environment {
 public:
     void SetUp() override
     {
-        ASSERT_NE(display(), nullptr) << "no X display: run this under xvfb-run";
+        ASSERT_NE(display(), nullptr) << "no X display: run this under tests/with-x";
         XSetErrorHandler(note_x_error);
         std::cout << "playing " << GAME << " against the pictures in " << PICTURES << "\n";
     }
@@ -393,7 +393,7 @@ class EndToEnd : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(display(), nullptr) << "no X display: run this under xvfb-run";
+        ASSERT_NE(display(), nullptr) << "no X display: run this under tests/with-x";
         ASSERT_NE(game_.window(), 0u) << "the game's window never appeared";
         ASSERT_TRUE(screen_becomes(game_, opening_screen(), "the opening screen", START_DEADLINE));
     }
@@ -689,7 +689,7 @@ class ScaledWindow : public testing::TestWithParam<WindowScale> {};
 
 TEST_P(ScaledWindow, PlaysAGameAtTwiceTheSize)
 {
-    ASSERT_NE(display(), nullptr) << "no X display: run this under xvfb-run";
+    ASSERT_NE(display(), nullptr) << "no X display: run this under tests/with-x";
     constexpr int FACTOR = 2;
     const ServerResources resources(GetParam().resources);
     std::vector<std::string> settings;

@@ -26,7 +26,7 @@ gtest_discover_tests(executable_test
 # The end-to-end tests drive the game through a real X server: xdotool
 # clicks and types, ImageMagick's import takes the screenshots, and Xlib with
 # Composite keeps the game's last frame readable after it has exited.
-find_program(XVFB_RUN xvfb-run REQUIRED)
+find_program(XVFB Xvfb REQUIRED)
 find_program(XDOTOOL xdotool REQUIRED)
 find_program(IMPORT import REQUIRED)
 pkg_check_modules(XLIBS REQUIRED IMPORTED_TARGET x11 xcomposite)
@@ -41,8 +41,7 @@ target_compile_definitions(e2e_test PRIVATE
 starts_built_programs(e2e_test)
 add_dependencies(e2e_test noughts)
 # One X server of its own for the whole binary, its cases one after another in it.
-# Two xvfb-run -a started at once can pick the same display, hence the lock.
-set(E2E_SERVER_OPTIONS "-screen 0 640x480x24 -noreset")
+set(E2E_SERVER_OPTIONS -screen 0 640x480x24 -noreset)
 # With MIT-SHM the server reads a client's images straight from memory they
 # share, in its own byte order, which holds for any client on its machine. A
 # big-endian game emulated on a little-endian machine is the one client that
@@ -50,10 +49,10 @@ set(E2E_SERVER_OPTIONS "-screen 0 640x480x24 -noreset")
 # scrambled. Without the extension its images go through the connection,
 # which converts them, as it does for a client on another machine.
 if(TEST_EMULATOR AND CMAKE_CXX_BYTE_ORDER STREQUAL "BIG_ENDIAN")
-  string(APPEND E2E_SERVER_OPTIONS " -extension MIT-SHM")
+  list(APPEND E2E_SERVER_OPTIONS -extension MIT-SHM)
 endif()
-add_test(NAME e2e COMMAND ${XVFB_RUN} -a -s "${E2E_SERVER_OPTIONS}" ${TEST_EMULATOR} $<TARGET_FILE:e2e_test>)
-set_tests_properties(e2e PROPERTIES TIMEOUT ${SESSION_TIMEOUT} RESOURCE_LOCK xvfb_run LABELS sdl)
+add_test(NAME e2e COMMAND ${WITH_X} ${E2E_SERVER_OPTIONS} -- ${TEST_EMULATOR} $<TARGET_FILE:e2e_test>)
+set_tests_properties(e2e PROPERTIES TIMEOUT ${SESSION_TIMEOUT} LABELS sdl)
 # The games that the lean runs of other architectures play are cases of it.
 add_test(NAME lean_games COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/lean-games-test ${PROJECT_SOURCE_DIR}
                                  ${TEST_EMULATOR} $<TARGET_FILE:e2e_test>)
@@ -72,8 +71,7 @@ endif()
 # (a build that leaves the tests' tools out) the Wayland games are not built.
 find_program(SWAY sway)
 find_program(GRIM grim)
-find_program(XVFB Xvfb)
-if(SWAY AND GRIM AND XVFB)
+if(SWAY AND GRIM)
   add_executable(wayland_test wayland_test.cpp)
   target_link_libraries(wayland_test PRIVATE GTest::gtest_main PkgConfig::SDL)
   target_compile_definitions(wayland_test PRIVATE
@@ -83,9 +81,7 @@ if(SWAY AND GRIM AND XVFB)
   starts_built_programs(wayland_test)
   add_dependencies(wayland_test noughts)
   add_test(NAME wayland COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/wayland-session ${TEST_EMULATOR} $<TARGET_FILE:wayland_test>)
-  # Its X server takes a free display itself, which an xvfb-run -a starting
-  # at the same moment could also pick, hence the lock the X games share.
-  set_tests_properties(wayland PROPERTIES TIMEOUT ${SESSION_TIMEOUT} RESOURCE_LOCK xvfb_run LABELS "sdl;wayland")
+  set_tests_properties(wayland PROPERTIES TIMEOUT ${SESSION_TIMEOUT} LABELS "sdl;wayland")
   # On Wayland the libraries beneath SDL unload some of their own before the
   # game exits, and what those kept shows as leaks of no module, which no
   # suppression can name; the game's own leaks are caught on X and in the
@@ -93,4 +89,14 @@ if(SWAY AND GRIM AND XVFB)
   if(NOUGHTS_SANITIZE)
     set_tests_properties(wayland PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:strict_string_checks=1")
   endif()
+endif()
+
+# with-x itself, and two of its servers in two mount namespaces with a /tmp of
+# their own each, which must not take the same display (root only). Neither
+# involves the game, so a sanitized build has nothing to add.
+if(NOT NOUGHTS_SANITIZE)
+  add_test(NAME with_x COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/with-x-test ${WITH_X})
+  set_tests_properties(with_x PROPERTIES TIMEOUT 120)
+  add_test(NAME with_x_namespaces COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/with-x-namespaces-test ${WITH_X})
+  set_tests_properties(with_x_namespaces PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77)
 endif()

@@ -1,6 +1,7 @@
-// WebKit for the page's tests: MiniBrowser driven by WebKitWebDriver over W3C WebDriver classic, in an Xvfb server of its own, through a small client over HTTP.
+// WebKit for the page's tests: MiniBrowser driven by WebKitWebDriver over W3C WebDriver classic, in an X server of its own from tests/with-x, through a small client over HTTP.
 import { execFileSync, spawn } from "node:child_process";
 import { createServer } from "node:net";
+import { fileURLToPath } from "node:url";
 
 // WebKitGTK's driver and its browser; the library package that ships the
 // browser has the same name on Debian 12 and 13.
@@ -9,6 +10,8 @@ const BROWSER_PACKAGE = "libwebkit2gtk-4.1-0";
 const USER_AGENT = "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/18.0 Safari/605.1.15";
 // Big enough for the largest window the tests ask for, with the browser's toolbar.
 const SCREEN_SIZE = "1600x1200x24";
+// The suite's one way to an X server of its own, on a display the server picked.
+const WITH_X = fileURLToPath(new URL("../../tests/with-x", import.meta.url));
 
 export function miniBrowserPath() {
   const files = execFileSync("dpkg", ["-L", BROWSER_PACKAGE], { encoding: "utf8" }).split("\n");
@@ -51,25 +54,6 @@ async function stop(child, exit) {
   }
 }
 
-// An X server on a display nobody uses: Xvfb picks it and writes its number.
-async function startXvfb() {
-  const child = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", SCREEN_SIZE, "-nolisten", "tcp"], {
-    stdio: ["ignore", "ignore", "pipe", "pipe"],
-  });
-  const tail = keepTail(child.stderr);
-  const exit = watchExit(child);
-  const display = await new Promise((resolve, reject) => {
-    let text = "";
-    child.stdio[3].on("data", (data) => {
-      text += data;
-      if (text.includes("\n")) resolve(`:${text.trim()}`);
-    });
-    exit.done.then(() => reject(new Error(`Xvfb ended before it had a display: ${tail.join(" | ")}`)));
-    child.once("error", reject);
-  });
-  return { child, exit, display };
-}
-
 async function freePort() {
   return new Promise((resolve, reject) => {
     const probe = createServer();
@@ -95,12 +79,12 @@ async function command(base, method, path, body) {
   return answer.value;
 }
 
-// The driver on a free port of the loopback address only, once it answers.
-async function startDriver(display) {
+// The driver, in an X server of its own, on a free port of the loopback
+// address only, once it answers. Stopping with-x stops the driver and the server.
+async function startDriver() {
   for (let attempt = 1; ; attempt += 1) {
     const port = await freePort();
-    const child = spawn(DRIVER, [`--port=${port}`, "--host=127.0.0.1"], {
-      env: { ...process.env, DISPLAY: display },
+    const child = spawn(WITH_X, ["-screen", "0", SCREEN_SIZE, "--", DRIVER, `--port=${port}`, "--host=127.0.0.1"], {
       stdio: ["ignore", "ignore", "pipe"],
     });
     const tail = keepTail(child.stderr);
@@ -129,18 +113,11 @@ async function startDriver(display) {
 // of its own, as a session.
 export async function launchWebKit() {
   const binary = miniBrowserPath();
-  const xvfb = await startXvfb();
-  let driver;
-  try {
-    driver = await startDriver(xvfb.display);
-  } catch (error) {
-    await stop(xvfb.child, xvfb.exit);
-    throw error;
-  }
-  // Should the test process end without closing, neither is left behind.
+  const driver = await startDriver();
+  // Should the test process end without closing, neither is left behind:
+  // with-x stops both on SIGTERM, where SIGKILL would leave them.
   const orphans = () => {
-    driver.child.kill("SIGKILL");
-    xvfb.child.kill("SIGKILL");
+    driver.child.kill("SIGTERM");
   };
   process.once("exit", orphans);
   const sessions = new Set();
@@ -178,7 +155,6 @@ export async function launchWebKit() {
       }
       process.removeListener("exit", orphans);
       await stop(driver.child, driver.exit);
-      await stop(xvfb.child, xvfb.exit);
     },
   };
 }
