@@ -1,4 +1,4 @@
-# What the scripts that make and enter clean Debian roots share, sourced by check-release, check-cross and check-package.
+# What the scripts that make and enter clean Debian roots share, sourced by check-release, check-cross and scripts/pass/package.
 # shellcheck shell=sh
 
 # The nearest existing folder on the way to $1, where df can look.
