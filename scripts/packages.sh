@@ -34,4 +34,4 @@ WEB_TEST_PACKAGES="chromium firefox-esr webkit2gtk-driver|webkitgtk-webdriver xv
 # What the passes run on this machine, beside the roots they make: the
 # tools that make and enter roots and tarballs, and Debian's own builder and
 # package checks. ./check installs them before any pass starts.
-PASS_PACKAGES="mmdebstrap util-linux uidmap sbuild autopkgtest piuparts apt-utils blhc"
+PASS_PACKAGES="mmdebstrap util-linux mount passwd uidmap sbuild autopkgtest piuparts apt-utils blhc reprotest diffoscope-minimal devscripts"
