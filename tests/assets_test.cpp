@@ -3,6 +3,7 @@
 #include "surface_pixel.hpp"
 
 #include "presentation.hpp"
+#include "table_entry.hpp"
 
 #include <gtest/gtest.h>
 
@@ -70,12 +71,7 @@ Rgb pixel(const SDL_Surface* surface, int x, int y)
 
 const ImageAsset& image_asset(SDL_Surface* ImageSet::*field)
 {
-    for (const ImageAsset& asset : IMAGE_ASSETS) {
-        if (asset.field == field) {
-            return asset;
-        }
-    }
-    std::abort();
+    return picture_entry(field);
 }
 
 // The first face of the grid: every face must look like it, pixel for pixel,

@@ -1,6 +1,7 @@
 // The real executable in scratch folders: start-up failures, the silent branch, and quitting by signal.
 #include "emulator.hpp"
 #include "presentation.hpp"
+#include "table_entry.hpp"
 #include "sdl_library.hpp"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -21,7 +21,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -54,7 +53,7 @@ std::vector<Asset> listed(const Entry (&entries)[N])
 {
     std::vector<Asset> assets;
     for (const Entry& entry : entries) {
-        assets.push_back({fs::path(entry.path).filename().string(), entry.label});
+        assets.push_back({file_name(entry.path), entry.label});
     }
     return assets;
 }
@@ -62,31 +61,19 @@ std::vector<Asset> listed(const Entry (&entries)[N])
 const std::vector<Asset> PICTURES = listed(IMAGE_ASSETS);
 const std::vector<Asset> SOUNDS = listed(SOUND_ASSETS);
 
-// One entry of a table by its field, whatever its file is called.
-template <typename Entry, std::size_t N, typename Field>
-const Entry& entry_of(const Entry (&entries)[N], Field field)
-{
-    const Entry* found =
-        std::find_if(std::begin(entries), std::end(entries), [&](const Entry& entry) { return entry.field == field; });
-    if (found == std::end(entries)) {
-        std::abort();
-    }
-    return *found;
-}
-
 const ImageAsset& picture(SDL_Surface* ImageSet::*field)
 {
-    return entry_of(IMAGE_ASSETS, field);
+    return picture_entry(field);
 }
 
 const SoundAsset& sound(Mix_Chunk* SoundSet::*field)
 {
-    return entry_of(SOUND_ASSETS, field);
+    return sound_entry(field);
 }
 
 std::string file_of(const ImageAsset& entry)
 {
-    return fs::path(entry.path).filename().string();
+    return file_name(entry.path);
 }
 
 // Short names in test listings rather than the bytes of the record.

@@ -3,6 +3,7 @@
 
 #include "presentation.hpp"
 #include "surface_pixel.hpp"
+#include "table_entry.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -115,22 +115,11 @@ Rgb surface_pixel(const SDL_Surface* surface, int x, int y)
 // One picture of the game's, as ImageSet names it.
 using Image = SDL_Surface* ImageSet::*;
 
-std::string file_of(Image image)
-{
-    for (const ImageAsset& entry : IMAGE_ASSETS) {
-        if (entry.field == image) {
-            return std::filesystem::path(entry.path).filename().string();
-        }
-    }
-    ADD_FAILURE() << "a picture that IMAGE_ASSETS does not list";
-    return {};
-}
-
 // One of the repo's pictures, read with SDL as the game reads it.
 const Picture& asset(Image image)
 {
     static std::map<std::string, Picture> loaded;
-    const std::string name = file_of(image);
+    const std::string name = file_name(picture_entry(image).path);
     auto found = loaded.find(name);
     if (found != loaded.end()) {
         return found->second;
