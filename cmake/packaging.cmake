@@ -48,11 +48,9 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${NOUGHTS_DIRECTORY_PERMISSIONS}
 install(TARGETS noughts RUNTIME DESTINATION ${NOUGHTS_INSTALL_PROGRAMDIR})
 install(PROGRAMS ${NOUGHTS_PACKAGING_DIR}/noughts DESTINATION ${NOUGHTS_INSTALL_GAMESDIR})
 # Only the files the game loads, so nothing stray in the source tree is shipped.
-foreach(asset IN ITEMS grid x o title turn_x turn_o win_x win_o win_draw start_1ply start_2ply)
-  install(FILES ${PROJECT_SOURCE_DIR}/images/${asset}.bmp DESTINATION ${NOUGHTS_INSTALL_GAMEDATADIR}/images)
-endforeach()
-foreach(asset IN ITEMS intro x o badspot win draw start)
-  install(FILES ${PROJECT_SOURCE_DIR}/sounds/${asset}.wav DESTINATION ${NOUGHTS_INSTALL_GAMEDATADIR}/sounds)
+foreach(asset IN LISTS NOUGHTS_ASSET_FILES)
+  get_filename_component(folder "${asset}" DIRECTORY)
+  install(FILES ${PROJECT_SOURCE_DIR}/${asset} DESTINATION ${NOUGHTS_INSTALL_GAMEDATADIR}/${folder})
 endforeach()
 install(FILES ${NOUGHTS_PACKAGING_DIR}/noughts.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # 192 is there only for the web page, which needs no theme to find it.

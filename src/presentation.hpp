@@ -74,7 +74,10 @@ struct SoundAsset {
 };
 
 // Load order and failure labels. The buttons' labels carry a "win_" prefix
-// that their file names lack.
+// that their file names lack. These rows are the one list of the game's
+// files: the install rules, the package's test, the asset generator and the
+// tests on both sides read them as written, a row a line, opening with its
+// field and its path.
 inline constexpr ImageAsset IMAGE_ASSETS[] = {
     {&ImageSet::grid, "images/grid.bmp", "grid.bmp", GRID_SIZE, GRID_SIZE},
     {&ImageSet::x, "images/x.bmp", "x.bmp", CELL_FACE, CELL_FACE},

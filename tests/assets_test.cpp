@@ -3,6 +3,7 @@
 #include "surface_pixel.hpp"
 
 #include "presentation.hpp"
+#include "table_entry.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <iterator>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -69,12 +71,7 @@ Rgb pixel(const SDL_Surface* surface, int x, int y)
 
 const ImageAsset& image_asset(SDL_Surface* ImageSet::*field)
 {
-    for (const ImageAsset& asset : IMAGE_ASSETS) {
-        if (asset.field == field) {
-            return asset;
-        }
-    }
-    std::abort();
+    return picture_entry(field);
 }
 
 // The first face of the grid: every face must look like it, pixel for pixel,
@@ -386,6 +383,27 @@ TEST(Generator, RemakesTheCommittedFilesByteForByte)
             << "first difference at byte " << (at_made - made.begin());
     }
 #endif
+}
+
+// The install rules ship the files that the build read from the game's
+// header (cmake/game_assets.cmake); they must be the ones the compiled tables
+// load, all of them and in order, so no row can be written in a form the
+// build's reading misses.
+TEST(Listing, TheBuildReadsEveryFileOfTheGamesTables)
+{
+    std::vector<std::string> compiled;
+    for (const ImageAsset& asset : IMAGE_ASSETS) {
+        compiled.emplace_back(asset.path);
+    }
+    for (const SoundAsset& asset : SOUND_ASSETS) {
+        compiled.emplace_back(asset.path);
+    }
+    std::vector<std::string> read;
+    std::istringstream listed(NOUGHTS_ASSET_FILES);
+    for (std::string file; std::getline(listed, file, ',');) {
+        read.push_back(file);
+    }
+    EXPECT_EQ(compiled, read);
 }
 
 }  // namespace

@@ -259,7 +259,7 @@ public:
     // With no window manager the keyboard follows the pointer, so it is put on the window first.
     void press(const std::string& keys) const
     {
-        xdotool("mousemove --window " + std::to_string(window()) + " 160 120 key " + keys);
+        xdotool("mousemove --window " + std::to_string(window()) + " " + std::to_string(WIDTH / 2) + " " + std::to_string(HEIGHT / 2) + " key " + keys);
     }
 
     void xdotool(const std::string& arguments) const { run(std::string(XDOTOOL) + " " + arguments); }
@@ -380,7 +380,7 @@ std::optional<Board> wait_for_reply(const GameWindow& game, int noughts_before)
     while (Clock::now() < until) {
         if (const auto shot = game.screenshot()) {
             const Board board = board_shown(*shot);
-            if (shows_at(*shot, asset("turn_x"), PANEL_X, STATUS_Y) && count_of(board, 'o') == noughts_before + 1) {
+            if (shows_at(*shot, asset(&ImageSet::turn_x), PANEL_X, STATUS_Y) && count_of(board, 'o') == noughts_before + 1) {
                 return board;
             }
         }
@@ -469,7 +469,7 @@ TEST_F(EndToEnd, EachModeButtonShowsItsNewGame)
 struct ScriptedGame {
     const char* name;
     std::vector<Cell> clicks;  // a click on a taken cell must change nothing
-    std::string result;        // the status picture at the end
+    Image result;              // the status picture at the end
     std::vector<Cell> line;    // the winning line, left unshaded
     Cell late_click;           // a grid click after the result, ignored
     Mode next_mode;            // the mode button clicked at the end
@@ -518,19 +518,19 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ScriptedGame{"crosses_take_the_top_row",
                      {{0, 0}, {1, 0}, {0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 2}},
-                     "win_x",
+                     &ImageSet::win_x,
                      {{0, 0}, {0, 1}, {0, 2}},
                      {2, 2},
                      Mode::one_player},
         ScriptedGame{"noughts_take_the_rising_diagonal",
                      {{0, 0}, {1, 1}, {0, 1}, {0, 2}, {1, 0}, {2, 0}},
-                     "win_o",
+                     &ImageSet::win_o,
                      {{2, 0}, {1, 1}, {0, 2}},
                      {2, 1},
                      Mode::two_player},
         ScriptedGame{"a_full_board_with_no_line",
                      {{0, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 0}, {1, 2}, {2, 1}, {2, 0}, {2, 2}},
-                     "win_draw",
+                     &ImageSet::win_draw,
                      {},
                      {1, 1},
                      Mode::two_player}),
@@ -725,7 +725,7 @@ TEST_P(ScaledWindow, PlaysAGameAtTwiceTheSize)
         mark(board, moves[i]) = to_move;
         to_move = to_move == 'x' ? 'o' : 'x';
         const bool last = i + 1 == std::size(moves);
-        const Picture expected = last ? result_screen(board, "win_x", {{0, 1}, {1, 1}, {2, 1}})
+        const Picture expected = last ? result_screen(board, &ImageSet::win_x, {{0, 1}, {1, 1}, {2, 1}})
                                       : playing_screen(Mode::two_player, board, to_move);
         std::ostringstream what;
         what << "after the click on " << moves[i];

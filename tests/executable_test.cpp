@@ -1,5 +1,7 @@
 // The real executable in scratch folders: start-up failures, the silent branch, and quitting by signal.
 #include "emulator.hpp"
+#include "presentation.hpp"
+#include "table_entry.hpp"
 #include "sdl_library.hpp"
 
 #include <gtest/gtest.h>
@@ -39,35 +41,40 @@ constexpr auto EXIT_DEADLINE = 10s;
 constexpr auto STAYS_UP = 500ms;
 
 // The pictures and sounds in the order the game loads them, with the label
-// each failure names. The buttons' labels are not their file names.
+// each failure names, from the game's own tables (the buttons' labels are
+// not their file names).
 struct Asset {
-    const char* file;
-    const char* label;
+    std::string file;
+    std::string label;
 };
 
-constexpr Asset PICTURES[] = {
-    {"grid.bmp", "grid.bmp"},
-    {"x.bmp", "x.bmp"},
-    {"o.bmp", "o.bmp"},
-    {"title.bmp", "title.bmp"},
-    {"turn_x.bmp", "turn_x.bmp"},
-    {"turn_o.bmp", "turn_o.bmp"},
-    {"win_x.bmp", "win_x.bmp"},
-    {"win_o.bmp", "win_o.bmp"},
-    {"win_draw.bmp", "win_draw.bmp"},
-    {"start_1ply.bmp", "win_start_1ply.bmp"},
-    {"start_2ply.bmp", "win_start_2ply.bmp"},
-};
+template <typename Entry, std::size_t N>
+std::vector<Asset> listed(const Entry (&entries)[N])
+{
+    std::vector<Asset> assets;
+    for (const Entry& entry : entries) {
+        assets.push_back({file_name(entry.path), entry.label});
+    }
+    return assets;
+}
 
-constexpr Asset SOUNDS[] = {
-    {"intro.wav", "intro.wav"},
-    {"x.wav", "x.wav"},
-    {"o.wav", "o.wav"},
-    {"badspot.wav", "badspot.wav"},
-    {"win.wav", "win.wav"},
-    {"draw.wav", "draw.wav"},
-    {"start.wav", "start.wav"},
-};
+const std::vector<Asset> PICTURES = listed(IMAGE_ASSETS);
+const std::vector<Asset> SOUNDS = listed(SOUND_ASSETS);
+
+const ImageAsset& picture(SDL_Surface* ImageSet::*field)
+{
+    return picture_entry(field);
+}
+
+const SoundAsset& sound(Mix_Chunk* SoundSet::*field)
+{
+    return sound_entry(field);
+}
+
+std::string file_of(const ImageAsset& entry)
+{
+    return file_name(entry.path);
+}
 
 // Short names in test listings rather than the bytes of the record.
 void PrintTo(const Asset& asset, std::ostream* out)
@@ -83,11 +90,11 @@ public:
 
 const testing::Environment* const library_banner = testing::AddGlobalTestEnvironment(new LibraryBanner);
 
-std::string test_name_of(const char* file)
+std::string test_name_of(const std::string& file)
 {
     std::string name;
-    for (const char* c = file; *c != '\0'; ++c) {
-        name += std::isalnum(static_cast<unsigned char>(*c)) != 0 ? *c : '_';
+    for (const char c : file) {
+        name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
     }
     return name;
 }
@@ -136,8 +143,7 @@ public:
     }
 
 private:
-    template <std::size_t N>
-    void copy_assets(const char* folder, const Asset (&assets)[N])
+    void copy_assets(const char* folder, const std::vector<Asset>& assets)
     {
         fs::create_directory(path_ / folder);
         for (const Asset& asset : assets) {
@@ -521,15 +527,19 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Removed out of load order, so a game that reports the last it met fails.
         SeveralMissing{"three_pictures",
-                       {"images/start_2ply.bmp", "images/win_o.bmp", "images/title.bmp"},
-                       missing_picture_line("title.bmp", "title.bmp")},
-        SeveralMissing{"every_picture", {"images"}, missing_picture_line("grid.bmp", "grid.bmp")},
+                       {picture(&ImageSet::start_2ply).path, picture(&ImageSet::win_o).path,
+                        picture(&ImageSet::title).path},
+                       missing_picture_line(picture(&ImageSet::title).label, file_of(picture(&ImageSet::title)))},
+        SeveralMissing{"every_picture", {"images"},
+                       missing_picture_line(picture(&ImageSet::grid).label, file_of(picture(&ImageSet::grid)))},
         SeveralMissing{"a_button_and_every_sound",
-                       {"sounds", "images/start_1ply.bmp"},
-                       missing_picture_line("win_start_1ply.bmp", "start_1ply.bmp")},
-        SeveralMissing{"two_sounds", {"sounds/start.wav", "sounds/badspot.wav"},
-                       "Error: badspot.wav: Mix_LoadWAV_RW with NULL src"},
-        SeveralMissing{"every_sound", {"sounds"}, "Error: intro.wav: Mix_LoadWAV_RW with NULL src"}),
+                       {"sounds", picture(&ImageSet::start_1ply).path},
+                       missing_picture_line(picture(&ImageSet::start_1ply).label,
+                                            file_of(picture(&ImageSet::start_1ply)))},
+        SeveralMissing{"two_sounds", {sound(&SoundSet::start).path, sound(&SoundSet::badspot).path},
+                       "Error: " + std::string(sound(&SoundSet::badspot).label) + ": Mix_LoadWAV_RW with NULL src"},
+        SeveralMissing{"every_sound", {"sounds"},
+                       "Error: " + std::string(sound(&SoundSet::intro).label) + ": Mix_LoadWAV_RW with NULL src"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Each two neighbours in the load order, missing together: the earlier one is
@@ -578,7 +588,7 @@ TEST_P(NeighboursMissing, TheEarlierIsReported)
 
 INSTANTIATE_TEST_SUITE_P(LoadOrder, NeighboursMissing, testing::ValuesIn(neighbours_in_load_order()),
                          [](const auto& info) {
-                             return test_name_of((info.param.first + "_" + info.param.second).c_str());
+                             return test_name_of(info.param.first + "_" + info.param.second);
                          });
 
 // A game that has started runs without a word until a signal ends it.
@@ -820,14 +830,14 @@ std::string solid_bmp(int width, int height)
 // the opening screen, which draws the grid, the title and both buttons, still
 // comes up and runs, whether they are smaller or larger than their places.
 struct OddPicture {
-    const char* file;
+    SDL_Surface* ImageSet::*image;
     int width;
     int height;
 };
 
 void PrintTo(const OddPicture& odd, std::ostream* out)
 {
-    *out << odd.file << " " << odd.width << "x" << odd.height;
+    *out << file_of(picture(odd.image)) << " " << odd.width << "x" << odd.height;
 }
 
 class OddSizedPicture : public testing::TestWithParam<OddPicture> {};
@@ -835,7 +845,7 @@ class OddSizedPicture : public testing::TestWithParam<OddPicture> {};
 TEST_P(OddSizedPicture, IsDrawnWithoutTrouble)
 {
     ScratchFolder folder;
-    folder.write(std::string("images/") + GetParam().file, solid_bmp(GetParam().width, GetParam().height));
+    folder.write(picture(GetParam().image).path, solid_bmp(GetParam().width, GetParam().height));
     Game game(folder, headless());
     ASSERT_TRUE(starts_and_keeps_running(game));
     game.send(SIGTERM);
@@ -844,11 +854,12 @@ TEST_P(OddSizedPicture, IsDrawnWithoutTrouble)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, OddSizedPicture,
-                         testing::Values(OddPicture{"grid.bmp", 1, 1}, OddPicture{"grid.bmp", 500, 400},
-                                         OddPicture{"title.bmp", 80, 300}, OddPicture{"start_1ply.bmp", 7, 3},
-                                         OddPicture{"start_2ply.bmp", 400, 200}),
+                         testing::Values(OddPicture{&ImageSet::grid, 1, 1}, OddPicture{&ImageSet::grid, 500, 400},
+                                         OddPicture{&ImageSet::title, 80, 300},
+                                         OddPicture{&ImageSet::start_1ply, 7, 3},
+                                         OddPicture{&ImageSet::start_2ply, 400, 200}),
                          [](const auto& info) {
-                             return test_name_of(info.param.file) + "_" + std::to_string(info.param.width) + "x" +
+                             return test_name_of(file_of(picture(info.param.image))) + "_" + std::to_string(info.param.width) + "x" +
                                     std::to_string(info.param.height);
                          });
 
@@ -888,11 +899,11 @@ TEST(FatalPaths, NeverCrashWhenManyRunAtOnce)
         bool damaged;  // replaced by text rather than removed
     };
     const Cause causes[] = {
-        {"images/grid.bmp", "grid.bmp", false},
-        {"images/start_2ply.bmp", "win_start_2ply.bmp", false},
-        {"images/o.bmp", "o.bmp", true},
-        {"sounds/intro.wav", "intro.wav", false},
-        {"sounds/win.wav", "win.wav", true},
+        {picture(&ImageSet::grid).path, picture(&ImageSet::grid).label, false},
+        {picture(&ImageSet::start_2ply).path, picture(&ImageSet::start_2ply).label, false},
+        {picture(&ImageSet::o).path, picture(&ImageSet::o).label, true},
+        {sound(&SoundSet::intro).path, sound(&SoundSet::intro).label, false},
+        {sound(&SoundSet::win).path, sound(&SoundSet::win).label, true},
     };
     constexpr int ROUNDS = 40;
 

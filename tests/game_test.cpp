@@ -143,10 +143,14 @@ TEST(DispatchEvent, HitTestsTheGridAndTheButtons)
         int y;
         const char* expected;  // "cell R,C", "one player", "two players" or "nothing"
     };
+    // A face's first and last pixel, the grid line after it and the grid's last pixel.
+    constexpr int P = CELL_PITCH;
+    constexpr int F = CELL_FACE;
+    constexpr int LAST = GRID_SIZE - 1;
     const Case cases[] = {
-        {0, 0, "cell 0,0"},       {71, 71, "cell 0,0"},     {72, 40, "cell 0,0"},     {83, 83, "cell 0,0"},
-        {84, 0, "cell 0,1"},      {155, 84, "cell 1,1"},    {156, 167, "cell 1,1"},   {167, 168, "cell 2,1"},
-        {168, 0, "cell 0,2"},     {239, 239, "cell 2,2"},   {0, 239, "cell 2,0"},     {239, 100, "cell 1,2"},
+        {0, 0, "cell 0,0"},       {F - 1, F - 1, "cell 0,0"}, {F, F / 2, "cell 0,0"},       {P - 1, P - 1, "cell 0,0"},
+        {P, 0, "cell 0,1"},       {P + F - 1, P, "cell 1,1"}, {P + F, 2 * P - 1, "cell 1,1"}, {2 * P - 1, 2 * P, "cell 2,1"},
+        {2 * P, 0, "cell 0,2"},   {LAST, LAST, "cell 2,2"},   {0, LAST, "cell 2,0"},        {LAST, P + P / 2, "cell 1,2"},
         {240, 0, "nothing"},      {300, 119, "nothing"},    {240, 120, "one player"}, {319, 159, "one player"},
         {240, 160, "two players"}, {280, 199, "two players"}, {240, 200, "nothing"},  {319, 239, "nothing"},
     };

@@ -3,6 +3,7 @@
 #include "presentation.hpp"
 #include "sdl_library.hpp"
 #include "seam.hpp"
+#include "table_entry.hpp"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ void expect_picture_at(const SDL_Surface* picture, int left, int top, const std:
 
 TEST(LoadImage, GivesAnAlphaSurfaceOrNull)
 {
-    SDL_Surface* image = load_image("images/title.bmp");
+    SDL_Surface* image = load_image(picture_entry(&ImageSet::title).path);
     ASSERT_NE(nullptr, image) << SDL_GetError();
     EXPECT_EQ(4, image->format->BytesPerPixel);
     EXPECT_NE(0u, image->format->Amask);
@@ -80,7 +81,7 @@ TEST(LoadImage, GivesAnAlphaSurfaceOrNull)
 
     EXPECT_EQ(nullptr, load_image("images/no-such-picture.bmp"));
     EXPECT_EQ(sdl_missing_file_reason("images/no-such-picture.bmp"), SDL_GetError()) << "on " << sdl_library_name();
-    EXPECT_EQ(nullptr, load_image("sounds/x.wav")) << "a sound loaded as a picture";
+    EXPECT_EQ(nullptr, load_image(sound_entry(&SoundSet::x).path)) << "a sound loaded as a picture";
 }
 
 TEST(FatalError, PrintsOneLineAndExitsWithOne)

@@ -5,9 +5,17 @@ add_library(silent_audio MODULE silent_audio.cpp)
 target_include_directories(silent_audio PRIVATE $<TARGET_PROPERTY:PkgConfig::SDL,INTERFACE_INCLUDE_DIRECTORIES>)
 target_link_libraries(silent_audio PRIVATE ${CMAKE_DL_LIBS})
 
+# The tests of the process take the game's layout and the files of its
+# pictures and sounds from its header; they link none of its code.
+function(reads_game_header target)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src
+    $<TARGET_PROPERTY:PkgConfig::SDL_MIXER,INTERFACE_INCLUDE_DIRECTORIES>)
+endfunction()
+
 # It links SDL only to ask which of the SDL libraries the game will load.
 add_executable(executable_test executable_test.cpp)
 target_link_libraries(executable_test PRIVATE GTest::gtest_main PkgConfig::SDL)
+reads_game_header(executable_test)
 target_compile_definitions(executable_test PRIVATE
   NOUGHTS_EXECUTABLE="$<TARGET_FILE:noughts>"
   NOUGHTS_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
@@ -33,6 +41,7 @@ pkg_check_modules(XLIBS REQUIRED IMPORTED_TARGET x11 xcomposite)
 
 add_executable(e2e_test e2e_test.cpp)
 target_link_libraries(e2e_test PRIVATE GTest::gtest_main PkgConfig::SDL PkgConfig::XLIBS)
+reads_game_header(e2e_test)
 target_compile_definitions(e2e_test PRIVATE
   NOUGHTS_EXECUTABLE="$<TARGET_FILE:noughts>"
   NOUGHTS_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
@@ -74,6 +83,7 @@ find_program(GRIM grim)
 if(SWAY AND GRIM)
   add_executable(wayland_test wayland_test.cpp)
   target_link_libraries(wayland_test PRIVATE GTest::gtest_main PkgConfig::SDL)
+  reads_game_header(wayland_test)
   target_compile_definitions(wayland_test PRIVATE
     NOUGHTS_EXECUTABLE="$<TARGET_FILE:noughts>"
     NOUGHTS_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

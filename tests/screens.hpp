@@ -1,7 +1,9 @@
 // The screens the game should show, built from its pictures, comparing a screenshot with them, and the waits for them: shared by the games on X and on Wayland.
 #pragma once
 
+#include "presentation.hpp"
 #include "surface_pixel.hpp"
+#include "table_entry.hpp"
 
 #include <gtest/gtest.h>
 
@@ -23,15 +25,11 @@
 // Each test program has one source file, which includes this once.
 namespace {
 
-constexpr int WIDTH = 320;
-constexpr int HEIGHT = 240;
-constexpr int PITCH = 84;
-constexpr int FACE = 72;
-constexpr int PANEL_X = 240;
-constexpr int PANEL_WIDTH = 80;
-constexpr int BUTTON_1P_Y = 120;
-constexpr int BUTTON_2P_Y = 160;
-constexpr int STATUS_Y = 200;
+// The layout and the pictures' files are the game's own (presentation.hpp).
+constexpr int WIDTH = SCREEN_WIDTH;
+constexpr int HEIGHT = SCREEN_HEIGHT;
+constexpr int PITCH = CELL_PITCH;
+constexpr int FACE = CELL_FACE;
 
 // The window is 16 bits deep and the screen 24: every channel loses its low bits.
 constexpr int TOLERANCE = 8;
@@ -114,15 +112,19 @@ Rgb surface_pixel(const SDL_Surface* surface, int x, int y)
     return Rgb{static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xff), static_cast<int>(rgb & 0xff)};
 }
 
+// One picture of the game's, as ImageSet names it.
+using Image = SDL_Surface* ImageSet::*;
+
 // One of the repo's pictures, read with SDL as the game reads it.
-const Picture& asset(const std::string& name)
+const Picture& asset(Image image)
 {
     static std::map<std::string, Picture> loaded;
+    const std::string name = file_name(picture_entry(image).path);
     auto found = loaded.find(name);
     if (found != loaded.end()) {
         return found->second;
     }
-    const std::string path = PICTURES + "/" + name + ".bmp";
+    const std::string path = PICTURES + "/" + name;
     Picture picture;
     if (SDL_Surface* surface = SDL_LoadBMP(path.c_str())) {
         picture = Picture(surface->w, surface->h);
@@ -164,6 +166,11 @@ char& mark(Board& board, Cell c)
 
 enum class Mode { one_player, two_player };
 
+Image mark_image(char m)
+{
+    return m == 'x' ? &ImageSet::x : &ImageSet::o;
+}
+
 void paste(Picture& screen, const Picture& picture, int left, int top)
 {
     for (int y = 0; y < picture.height; ++y) {
@@ -185,7 +192,7 @@ void blacken(Picture& screen, int left, int top, int width, int height)
 // Every second row of the panel from top to last, starting with top.
 void stripe(Picture& screen, int top, int last)
 {
-    for (int y = top; y <= last; y += 2) {
+    for (int y = top; y <= last; y += STRIPE_PERIOD) {
         blacken(screen, PANEL_X, y, PANEL_WIDTH, 1);
     }
 }
@@ -193,23 +200,23 @@ void stripe(Picture& screen, int top, int last)
 // Two rows of every three of a cell's face dark; the face's last row is kept.
 void shade(Picture& screen, Cell c)
 {
-    for (int offset = 0; offset < FACE; offset += 3) {
-        blacken(screen, c.col * PITCH, c.row * PITCH + offset, FACE, 2);
+    for (int offset = 0; offset < FACE; offset += SHADE_PERIOD) {
+        blacken(screen, c.col * PITCH, c.row * PITCH + offset, FACE, SHADE_BAR);
     }
 }
 
 Picture panel_and_board(const Board& board)
 {
     Picture screen(WIDTH, HEIGHT);
-    paste(screen, asset("grid"), 0, 0);
-    paste(screen, asset("title"), PANEL_X, 0);
-    paste(screen, asset("start_1ply"), PANEL_X, BUTTON_1P_Y);
-    paste(screen, asset("start_2ply"), PANEL_X, BUTTON_2P_Y);
+    paste(screen, asset(&ImageSet::grid), 0, 0);
+    paste(screen, asset(&ImageSet::title), PANEL_X, 0);
+    paste(screen, asset(&ImageSet::start_1ply), PANEL_X, BUTTON_1P_Y);
+    paste(screen, asset(&ImageSet::start_2ply), PANEL_X, BUTTON_2P_Y);
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
             const char m = board[static_cast<std::size_t>(row * 3 + col)];
             if (m != '.') {
-                paste(screen, asset(std::string(1, m)), col * PITCH, row * PITCH);
+                paste(screen, asset(mark_image(m)), col * PITCH, row * PITCH);
             }
         }
     }
@@ -228,7 +235,7 @@ Picture opening_screen()
 Picture playing_screen(Mode mode, const Board& board, char to_move)
 {
     Picture screen = panel_and_board(board);
-    paste(screen, asset(std::string("turn_") + to_move), PANEL_X, STATUS_Y);
+    paste(screen, asset(to_move == 'x' ? &ImageSet::turn_x : &ImageSet::turn_o), PANEL_X, STATUS_Y);
     if (mode == Mode::one_player) {
         stripe(screen, BUTTON_2P_Y, STATUS_Y - 2);
     } else {
@@ -239,7 +246,7 @@ Picture playing_screen(Mode mode, const Board& board, char to_move)
 
 // A finished game: every cell off the winning line shaded (all of them for a
 // draw) and both buttons striped.
-Picture result_screen(const Board& board, const std::string& status, const std::vector<Cell>& line)
+Picture result_screen(const Board& board, Image status, const std::vector<Cell>& line)
 {
     Picture screen = panel_and_board(board);
     paste(screen, asset(status), PANEL_X, STATUS_Y);
@@ -391,11 +398,11 @@ char mark_shown(const Picture& shot, Cell c)
     const int left = c.col * PITCH;
     const int top = c.row * PITCH;
     for (const char candidate : {'x', 'o'}) {
-        if (shows_at(shot, asset(std::string(1, candidate)), left, top)) {
+        if (shows_at(shot, asset(mark_image(candidate)), left, top)) {
             return candidate;
         }
     }
-    return compare(shot, asset("grid"), left, top, FACE, FACE).count == 0 ? '.' : '?';
+    return compare(shot, asset(&ImageSet::grid), left, top, FACE, FACE).count == 0 ? '.' : '?';
 }
 
 Board board_shown(const Picture& shot)

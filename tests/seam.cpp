@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <string_view>
 
 std::vector<std::string> recorded_calls;
 Uint32 fake_ticks = 0;
@@ -17,19 +16,33 @@ std::deque<ScriptedWait> scripted_waits;
 
 namespace {
 
-// "images/start_1ply.bmp" -> "start_1ply"
-std::string stem_of(std::string_view path)
-{
-    const auto slash = path.rfind('/');
-    path.remove_prefix(slash == std::string_view::npos ? 0 : slash + 1);
-    return std::string(path.substr(0, path.rfind('.')));
-}
+// The game's own names for its pictures and cues, its fields', whatever
+// their files are called.
+struct ImageName {
+    SDL_Surface* ImageSet::*field;
+    const char* name;
+};
+constexpr ImageName IMAGE_NAMES[] = {
+    {&ImageSet::grid, "grid"},         {&ImageSet::x, "x"},           {&ImageSet::o, "o"},
+    {&ImageSet::title, "title"},       {&ImageSet::turn_x, "turn_x"}, {&ImageSet::turn_o, "turn_o"},
+    {&ImageSet::win_x, "win_x"},       {&ImageSet::win_o, "win_o"},   {&ImageSet::win_draw, "win_draw"},
+    {&ImageSet::start_1ply, "start_1ply"}, {&ImageSet::start_2ply, "start_2ply"},
+};
+
+struct SoundName {
+    Mix_Chunk* SoundSet::*field;
+    const char* name;
+};
+constexpr SoundName SOUND_NAMES[] = {
+    {&SoundSet::intro, "intro"}, {&SoundSet::x, "x"},       {&SoundSet::o, "o"},         {&SoundSet::badspot, "badspot"},
+    {&SoundSet::win, "win"},     {&SoundSet::draw, "draw"}, {&SoundSet::start, "start"},
+};
 
 std::string name_of_surface(const SDL_Surface* surface)
 {
-    for (const ImageAsset& asset : IMAGE_ASSETS) {
-        if (images.*asset.field == surface) {
-            return stem_of(asset.path);
+    for (const ImageName& entry : IMAGE_NAMES) {
+        if (images.*entry.field == surface) {
+            return entry.name;
         }
     }
     return "surface?";
@@ -37,9 +50,9 @@ std::string name_of_surface(const SDL_Surface* surface)
 
 std::string name_of_chunk(const Mix_Chunk* chunk)
 {
-    for (const SoundAsset& asset : SOUND_ASSETS) {
-        if (sounds.*asset.field == chunk) {
-            return stem_of(asset.path);
+    for (const SoundName& entry : SOUND_NAMES) {
+        if (sounds.*entry.field == chunk) {
+            return entry.name;
         }
     }
     return "chunk?";

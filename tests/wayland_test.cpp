@@ -362,7 +362,7 @@ protected:
             if (const auto shot = screenshot(factor_); shot && uneven_squares(*shot, factor_) == 0) {
                 const Picture small = shrunk(*shot, factor_);
                 const Board board = board_shown(small);
-                if (shows_at(small, asset("turn_x"), PANEL_X, STATUS_Y) && count_of(board, 'o') == noughts_before + 1) {
+                if (shows_at(small, asset(&ImageSet::turn_x), PANEL_X, STATUS_Y) && count_of(board, 'o') == noughts_before + 1) {
                     return board;
                 }
             }
@@ -404,7 +404,7 @@ TEST_P(WaylandAtScale, PlaysWholeGamesCrispWithClicksOnTheirPixels)
             to_move = to_move == 'x' ? 'o' : 'x';
         }
         const bool last = i + 1 == std::size(clicks);
-        const Picture expected = last ? result_screen(board, "win_x", {{0, 0}, {0, 1}, {0, 2}})
+        const Picture expected = last ? result_screen(board, &ImageSet::win_x, {{0, 0}, {0, 1}, {0, 2}})
                                       : playing_screen(Mode::two_player, board, to_move);
         ASSERT_TRUE(screen_becomes(factor_, expected, what.str()));
     }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -482,27 +483,35 @@ void draw_win_draw(Canvas& canvas)
     paint_mark(canvas, Square{STATUS_TILE_X + half, top + half / 2.0, half}, Mark::nought);
 }
 
+// Each picture's file and size are the game's own (IMAGE_ASSETS); this adds
+// only how it is drawn.
 struct Picture {
-    const char* file;
-    int width;
-    int height;
+    SDL_Surface* ImageSet::*field;
     Rgb background;
     void (*draw)(Canvas&);
 };
 
 const Picture PICTURES[] = {
-    {"grid.bmp", GRID_SIZE, GRID_SIZE, FACE, draw_grid},
-    {"x.bmp", CELL_FACE, CELL_FACE, FACE, draw_x},
-    {"o.bmp", CELL_FACE, CELL_FACE, FACE, draw_o},
-    {"title.bmp", PANEL_WIDTH, BUTTON_1P_Y, DEEP, draw_title},
-    {"turn_x.bmp", PANEL_WIDTH, BUTTON_HEIGHT, DEEP, draw_turn_x},
-    {"turn_o.bmp", PANEL_WIDTH, BUTTON_HEIGHT, DEEP, draw_turn_o},
-    {"win_x.bmp", PANEL_WIDTH, BUTTON_HEIGHT, DEEP, draw_win_x},
-    {"win_o.bmp", PANEL_WIDTH, BUTTON_HEIGHT, DEEP, draw_win_o},
-    {"win_draw.bmp", PANEL_WIDTH, BUTTON_HEIGHT, DEEP, draw_win_draw},
-    {"start_1ply.bmp", PANEL_WIDTH, BUTTON_HEIGHT, DEEP, draw_start_1ply},
-    {"start_2ply.bmp", PANEL_WIDTH, BUTTON_HEIGHT, DEEP, draw_start_2ply},
+    {&ImageSet::grid, FACE, draw_grid},
+    {&ImageSet::x, FACE, draw_x},
+    {&ImageSet::o, FACE, draw_o},
+    {&ImageSet::title, DEEP, draw_title},
+    {&ImageSet::turn_x, DEEP, draw_turn_x},
+    {&ImageSet::turn_o, DEEP, draw_turn_o},
+    {&ImageSet::win_x, DEEP, draw_win_x},
+    {&ImageSet::win_o, DEEP, draw_win_o},
+    {&ImageSet::win_draw, DEEP, draw_win_draw},
+    {&ImageSet::start_1ply, DEEP, draw_start_1ply},
+    {&ImageSet::start_2ply, DEEP, draw_start_2ply},
 };
+static_assert(std::size(PICTURES) == std::size(IMAGE_ASSETS), "a drawing for every picture the game loads");
+
+const ImageAsset& asset_of(const Picture& picture)
+{
+    const ImageAsset* found = std::find_if(std::begin(IMAGE_ASSETS), std::end(IMAGE_ASSETS),
+                                           [&](const ImageAsset& asset) { return asset.field == picture.field; });
+    return *found;
+}
 
 // ---- The desktop icon ----
 
@@ -630,13 +639,14 @@ bool make_pictures(const std::filesystem::path& images_dir, const std::string& f
     lettering_ok = true;
     bool ok = true;
     for (const Picture& picture : PICTURES) {
-        Canvas canvas = blank_canvas(picture.width, picture.height, picture.background);
+        const ImageAsset& asset = asset_of(picture);
+        Canvas canvas = blank_canvas(asset.width, asset.height, picture.background);
         picture.draw(canvas);
         if (!lettering_ok) {
             ok = false;
             break;
         }
-        if (!write_file(images_dir / picture.file, encode_bmp(canvas))) {
+        if (!write_file(images_dir / std::filesystem::path(asset.path).filename(), encode_bmp(canvas))) {
             ok = false;
             break;
         }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <span>
 #include <vector>
 
@@ -105,17 +106,19 @@ constexpr Note DRAW[] = {
     {0.28, 0.34, E4, 0, 1.0, 0.15, &SOFT, 0.006, 2},
 };
 
+// Each sound's file is the game's own (SOUND_ASSETS); this adds only its notes.
 struct Sound {
-    const char* file;
+    Mix_Chunk* SoundSet::*field;
     std::span<const Note> notes;
     double peak;  // the loudest sample, as a fraction of full scale
 };
 
 const Sound SOUNDS[] = {
-    {"intro.wav", INTRO, 0.70},   {"start.wav", START, 0.60}, {"x.wav", X_TAP, 0.55},
-    {"o.wav", O_TAP, 0.60},       {"badspot.wav", BADSPOT, 0.50}, {"win.wav", WIN, 0.72},
-    {"draw.wav", DRAW, 0.60},
+    {&SoundSet::intro, INTRO, 0.70},  {&SoundSet::start, START, 0.60},     {&SoundSet::x, X_TAP, 0.55},
+    {&SoundSet::o, O_TAP, 0.60},      {&SoundSet::badspot, BADSPOT, 0.50}, {&SoundSet::win, WIN, 0.72},
+    {&SoundSet::draw, DRAW, 0.60},
 };
+static_assert(std::size(SOUNDS) == std::size(SOUND_ASSETS), "notes for every sound the game loads");
 
 // sin(2 pi cycles) from multiplications and additions alone, so the samples
 // come out the same whatever maths library the machine has.
@@ -247,7 +250,9 @@ std::vector<std::uint8_t> render_wav(const Sound& sound)
 bool make_sounds(const std::filesystem::path& sounds_dir)
 {
     for (const Sound& sound : SOUNDS) {
-        if (!write_file(sounds_dir / sound.file, render_wav(sound))) {
+        const SoundAsset* asset = std::find_if(std::begin(SOUND_ASSETS), std::end(SOUND_ASSETS),
+                                               [&](const SoundAsset& each) { return each.field == sound.field; });
+        if (!write_file(sounds_dir / std::filesystem::path(asset->path).filename(), render_wav(sound))) {
             return false;
         }
     }

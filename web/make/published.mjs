@@ -4,7 +4,8 @@
 //   node web/make/published.mjs names     prints the name of every published file
 import { fileURLToPath } from "node:url";
 
-// from: "copied" files come from the repository's file at source; "built"
+// from: "copied" files come from the repository's file at source, any @NAME@
+// in them then stamped with the game's constant (stamp_layout.mjs); "built"
 // ones are the CMake build's (web/make/CMakeLists.txt); the "stamped"
 // worker is web/page/sw.js with a hash of all the others (stamp_worker.mjs).
 // later: no visit shows the file, only an install of the app, so the worker

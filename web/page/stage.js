@@ -1,7 +1,9 @@
 // Fits the stage to the window: the game's screen at the largest whole-number scale, every game pixel a square of whole device pixels.
 
-export const SCREEN_WIDTH = 320;
-export const SCREEN_HEIGHT = 240;
+// The game's screen size, which the build stamps into the page's first canvas.
+const first = document.getElementById("screen");
+export const SCREEN_WIDTH = first.width;
+export const SCREEN_HEIGHT = first.height;
 
 const stage = document.getElementById("stage");
 

@@ -11,7 +11,9 @@ import { ONE_PLAYER, TWO_PLAYERS, cellPoint, playTwoPlayerWin, waitForReply, wai
 import {
   BUTTON_1P_Y,
   HEIGHT,
+  PICTURES,
   ROOT,
+  SOUNDS,
   STATUS_Y,
   WIDTH,
   differences,
@@ -20,6 +22,8 @@ import {
   newGameScreen,
   openingScreen,
   picture,
+  pictureFile,
+  soundFile,
 } from "./pictures.mjs";
 
 // The computer's pause as the game declares it (src/rules.cpp): the reply
@@ -35,11 +39,11 @@ const PAUSE = thinkingPause();
 const PAUSE_MIN = PAUSE.least;
 const PAUSE_MAX = PAUSE.most + 200;
 
-const CUE_NAMES = ["intro", "x", "o", "badspot", "win", "draw", "start"];
+const CUE_NAMES = SOUNDS.map((sound) => sound.field);
 
-// A 16-bit PCM WAV file of ours: its format and its interleaved samples.
+// A 16-bit PCM WAV file of ours, by its SoundSet field: its format and its interleaved samples.
 function readWav(name) {
-  const bytes = readFileSync(path.join(ROOT, "sounds", `${name}.wav`));
+  const bytes = readFileSync(path.join(ROOT, soundFile(name).path));
   const channels = bytes.readUInt16LE(22);
   const rate = bytes.readUInt32LE(24);
   const bits = bytes.readUInt16LE(34);
@@ -84,8 +88,8 @@ forEachEngine("the page", (run) => {
     // a fault shared with the module's BMP reader would hide here otherwise.
     const game = await openPage(run.browser, run.server.url);
     try {
-      for (const name of ["grid", "x", "o", "title", "turn_x", "turn_o", "win_x", "win_o", "win_draw", "start_1ply", "start_2ply"]) {
-        const file = readFileSync(path.join(ROOT, "images", `${name}.bmp`)).toString("base64");
+      for (const { field: name, path: relative } of PICTURES) {
+        const file = readFileSync(path.join(ROOT, relative)).toString("base64");
         const decoded = Buffer.from(await game.evaluate(`(async () => {
           const bytes = Uint8Array.from(atob("${file}"), (c) => c.charCodeAt(0));
           const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/bmp" }));
@@ -675,7 +679,7 @@ forEachEngine("the page", (run) => {
                  files: files.map((file) => ({ path: file.path, bytes: encode(file.bytes) })) };
       })()`);
       assert.equal(made.clicked, false, "the sounds were made only after a click");
-      assert.deepEqual(made.files.map((f) => f.path).sort(), CUE_NAMES.map((n) => `sounds/${n}.wav`).sort(),
+      assert.deepEqual(made.files.map((f) => f.path).sort(), SOUNDS.map((sound) => sound.path).sort(),
         "the sounds the page made");
       for (const file of made.files) {
         const ours = readFileSync(path.join(ROOT, file.path));
@@ -777,27 +781,33 @@ forEachEngine("the page", (run) => {
   // path the game asked for, for a file that is not there.
   const NOT_BMP = "File is not a Windows BMP file";
   const NOT_SOUND = "Unrecognized audio format";
-  const NO_GRID = "Couldn't open images/grid.bmp";
   const NO_SOUND = "Mix_LoadWAV_RW with NULL src";
+  // The first picture and the first sound in load order, and one further on.
+  const grid = pictureFile("grid");
+  const button = pictureFile("start_2ply");
+  const intro = soundFile("intro");
+  const win = soundFile("win");
+  const NO_GRID = `Couldn't open ${grid.path}`;
+  const fileName = (entry) => path.basename(entry.path);
   const failures = [
-    { name: "grid.bmp is damaged", pack: () => damaged("images/grid.bmp"), line: `grid.bmp: ${NOT_BMP}`, before: [] },
-    { name: "start_2ply.bmp is damaged", pack: () => damaged("images/start_2ply.bmp"), line: `win_start_2ply.bmp: ${NOT_BMP}`, before: [] },
-    { name: "intro.wav is damaged", file: "sound_maker.js", pack: () => damagedSound("sounds/intro.wav"), line: `intro.wav: ${NOT_SOUND}`, before: [] },
-    { name: "win.wav is damaged", file: "sound_maker.js", pack: () => damagedSound("sounds/win.wav"), line: `win.wav: ${NOT_SOUND}`, before: [] },
+    { name: `${fileName(grid)} is damaged`, pack: () => damaged(grid.path), line: `${grid.label}: ${NOT_BMP}`, before: [] },
+    { name: `${fileName(button)} is damaged`, pack: () => damaged(button.path), line: `${button.label}: ${NOT_BMP}`, before: [] },
+    { name: `${fileName(intro)} is damaged`, file: "sound_maker.js", pack: () => damagedSound(intro.path), line: `${intro.label}: ${NOT_SOUND}`, before: [] },
+    { name: `${fileName(win)} is damaged`, file: "sound_maker.js", pack: () => damagedSound(win.path), line: `${win.label}: ${NOT_SOUND}`, before: [] },
     {
       name: "the sound maker is missing",
       file: "sound_maker.js",
       pack: () => null,
-      line: `intro.wav: ${NO_SOUND}`,
+      line: `${intro.label}: ${NO_SOUND}`,
       before: [/^Error: sound_maker\.js: /],
     },
     {
       name: "the deflated pictures are damaged",
       pack: damagedPictures,
-      line: `grid.bmp: ${NO_GRID}`,
+      line: `${grid.label}: ${NO_GRID}`,
       before: [/^Error: noughts\.data: a deflated block is damaged/],
     },
-    { name: "the pack is missing", pack: () => null, line: `grid.bmp: ${NO_GRID}`, before: [/noughts\.data: HTTP 404/], failedLoad: /404/ },
+    { name: "the pack is missing", pack: () => null, line: `${grid.label}: ${NO_GRID}`, before: [/noughts\.data: HTTP 404/], failedLoad: /404/ },
   ];
   for (const { name, file = "noughts.data", pack, line, before, failedLoad } of failures) {
     test(`shows the desktop's one error line when ${name}`, async (t) => {

@@ -3,22 +3,13 @@ import { readFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
+import { gameFiles, layoutConstant as layout } from "../make/game_header.mjs";
+
+export { gameConstant } from "../make/game_header.mjs";
+
 export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..", "..");
 
-// A whole-number constant of the game's own sources ("constexpr int NAME =
-// N;"), so that the tests take the game's geometry and timing from where the
-// game declares them rather than a copy of their own.
-export function gameConstant(file, name) {
-  const source = readFileSync(path.join(ROOT, file), "utf8");
-  const found = source.match(new RegExp(`constexpr int ${name} = (\\d+);`));
-  if (!found) {
-    throw new Error(`${file} declares no constexpr int ${name}`);
-  }
-  return Number(found[1]);
-}
-
 // The screen's layout, from the game's presentation header.
-const layout = (name) => gameConstant(path.join("src", "presentation.hpp"), name);
 export const WIDTH = layout("SCREEN_WIDTH");
 export const HEIGHT = layout("SCREEN_HEIGHT");
 export const PITCH = layout("CELL_PITCH");
@@ -27,6 +18,23 @@ export const PANEL_X = layout("PANEL_X");
 export const BUTTON_1P_Y = layout("BUTTON_1P_Y");
 export const BUTTON_2P_Y = layout("BUTTON_2P_Y");
 export const STATUS_Y = layout("STATUS_Y");
+const SHADE_PERIOD = layout("SHADE_PERIOD");
+const SHADE_BAR = layout("SHADE_BAR");
+const STRIPE_PERIOD = layout("STRIPE_PERIOD");
+
+// In load order, each by its field: the game's own names for them.
+export const PICTURES = gameFiles("ImageSet");
+export const SOUNDS = gameFiles("SoundSet");
+
+function byField(list, field) {
+  const found = list.find((entry) => entry.field === field);
+  if (!found) {
+    throw new Error(`the game's tables have no ${field}`);
+  }
+  return found;
+}
+export const pictureFile = (field) => byField(PICTURES, field);
+export const soundFile = (field) => byField(SOUNDS, field);
 
 // The screen is 16 bits deep (RGB565): red and blue keep their top 5 bits,
 // green its top 6. A plain tolerance for that round trip would have to be 7
@@ -76,9 +84,10 @@ export function readBmp(file) {
 
 const pictureCache = new Map();
 
+// A picture by its ImageSet field.
 export function picture(name) {
   if (!pictureCache.has(name)) {
-    pictureCache.set(name, readBmp(path.join(ROOT, "images", `${name}.bmp`)));
+    pictureCache.set(name, readBmp(path.join(ROOT, pictureFile(name).path)));
   }
   return pictureCache.get(name);
 }
@@ -114,7 +123,7 @@ export class Screen {
 
   // Black lines on every second row of the panel, from top while at most bottom.
   stripe(top, bottom) {
-    for (let y = top; y <= bottom; y += 2) {
+    for (let y = top; y <= bottom; y += STRIPE_PERIOD) {
       this.black(PANEL_X, y, WIDTH - PANEL_X, 1);
     }
     return this;
@@ -122,8 +131,8 @@ export class Screen {
 
   // Rows offset and offset + 1 of each three of a cell's face turn black.
   shade(row, col) {
-    for (let offset = 0; offset < FACE; offset += 3) {
-      this.black(col * PITCH, row * PITCH + offset, FACE, 2);
+    for (let offset = 0; offset < FACE; offset += SHADE_PERIOD) {
+      this.black(col * PITCH, row * PITCH + offset, FACE, SHADE_BAR);
     }
     return this;
   }

@@ -1,9 +1,9 @@
 // Whole games on the page, pressed with any pointer and checked screen by screen against the pictures.
-import { BUTTON_1P_Y, BUTTON_2P_Y, PANEL_X, STATUS_Y, differences, matches, newGameScreen } from "./pictures.mjs";
+import { BUTTON_1P_Y, BUTTON_2P_Y, FACE, PANEL_X, PITCH, STATUS_Y, differences, matches, newGameScreen } from "./pictures.mjs";
 import { waitFor } from "./browser.mjs";
 
 // Where to press: the middle of a cell, and the two mode buttons.
-export const cellPoint = (row, col) => [col * 84 + 36, row * 84 + 36];
+export const cellPoint = (row, col) => [col * PITCH + FACE / 2, row * PITCH + FACE / 2];
 export const ONE_PLAYER = [PANEL_X + 20, BUTTON_1P_Y + 10];
 export const TWO_PLAYERS = [PANEL_X + 20, BUTTON_2P_Y + 20];
 

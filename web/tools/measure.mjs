@@ -16,6 +16,7 @@ import { gzipSync } from "node:zlib";
 
 import { launchBrowser, servePage, waitFor } from "../tests/browser.mjs";
 import { ROOT } from "../tests/pictures.mjs";
+import { TWO_PLAYERS, cellPoint } from "../tests/play.mjs";
 
 const args = process.argv.slice(2);
 let runs = 9;
@@ -68,9 +69,8 @@ function visitWeight(answers, sizes) {
 // Where the clicks go, in the game's screen pixels: the two-player button to
 // set a game up, then six moves that make no line, each on an idle game. The
 // floor shows any click with a present of its own, so it gets the same clicks.
-const cell = (row, col) => [col * 84 + 36, row * 84 + 36];
-const SETUP_CLICKS = { game: [[260, 180]], floor: [] };
-const MEASURED_CLICKS = [cell(0, 0), cell(1, 1), cell(2, 2), cell(0, 2), cell(2, 0), cell(1, 0)];
+const SETUP_CLICKS = { game: [TWO_PLAYERS], floor: [] };
+const MEASURED_CLICKS = [cellPoint(0, 0), cellPoint(1, 1), cellPoint(2, 2), cellPoint(0, 2), cellPoint(2, 0), cellPoint(1, 0)];
 const IDLE_MS = 150;
 
 // Every press and every present, as the page's clock has them: a present is
