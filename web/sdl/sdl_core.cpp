@@ -10,6 +10,16 @@
 #include <cstring>
 #include <utility>
 
+// The page's side, in sdl_core.lib.js: whether the page gave a canvas and
+// has Web Audio; a file's size, waiting until its set has arrived, -1 when
+// no set has it; and its bytes, copied into a buffer of that size.
+extern "C" {
+int page_has_canvas(void);
+int page_has_web_audio(void);
+int page_file_size(const char* path, int path_size);
+void page_file_copy(Uint8* to);
+}
+
 namespace {
 
 char error_text[256] = "";
@@ -18,37 +28,6 @@ double started_at = 0.0;
 
 // The subsystems the page can start.
 constexpr Uint32 SUBSYSTEMS = SDL_INIT_VIDEO | SDL_INIT_AUDIO;
-
-EM_JS(int, page_has_canvas, (), {
-    return Module["canvas"] ? 1 : 0;
-});
-
-EM_JS(int, page_has_web_audio, (), {
-    return typeof AudioContext === "function" ? 1 : 0;
-});
-
-// The game's files are the page's: Module.files, a list of promises, each
-// of a Map from paths, with no leading slash, to their bytes (web/page/game.js):
-// the pictures' and the sounds', which arrive each in its own time. A file
-// waits for the sets before it and its own, so a picture never waits for
-// the sounds. The size of the file, or -1 when no set has that path; the
-// bytes wait for page_file_copy.
-EM_ASYNC_JS(int, page_file_size, (const char* path, int path_size), {
-    const file = new TextDecoder().decode(HEAPU8.subarray(path, path + path_size));
-    for (const set of Module["files"] || []) {
-        const bytes = (await set).get(file);
-        if (bytes) {
-            Module["openedFile"] = bytes;
-            return bytes.length;
-        }
-    }
-    return -1;
-});
-
-EM_JS(void, page_file_copy, (Uint8* to), {
-    HEAPU8.set(Module["openedFile"], to);
-    delete Module["openedFile"];
-});
 
 }  // namespace
 

@@ -3,7 +3,6 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <emscripten.h>
 
 #include <cstring>
 #include <vector>
@@ -12,6 +11,18 @@
 struct Mix_Chunk {
     int sound;
 };
+
+// The page's side, in sdl_mixer.lib.js: the AudioContext opened, waiting
+// a moment for it to run (0 when the browser makes none), and closed; a
+// sound made from planar float samples, or decoded by the browser, each
+// giving the sound's number or -1; and a sound started on a channel.
+extern "C" {
+int page_open_audio(void);
+void page_close_audio(void);
+int page_make_sound(int channels, Uint32 rate, const float* samples, int frames);
+int page_decode_sound(const Uint8* bytes, int size);
+void page_play_sound(int channel, int sound);
+}
 
 namespace {
 
@@ -24,42 +35,6 @@ constexpr int OPEN_CHANNELS = 2;
 constexpr int OPEN_CHUNK_SIZE = 4096;
 
 bool audio_open = false;
-
-// The page calls main after the player's first click, so the context may
-// start. Some browsers make it suspended all the same, or run it only a
-// moment later; as the desktop's mixer has its device open once this
-// returns, the first cue waits until the context runs. A browser without a
-// sound device may never run it, so the wait is bounded and the game then
-// goes on as it would, its cues sounding once the context runs, if ever.
-EM_ASYNC_JS(int, page_open_audio, (), {
-    let context;
-    try {
-        context = new AudioContext();
-    } catch (error) {
-        return 0;
-    }
-    Module["sdlAudio"] = { context: context, sounds: [], playing: [] };
-    const AUDIO_START_WAIT_MS = 1000;
-    await Promise.race([
-        context.resume().catch(() => {}),
-        new Promise((resolve) => setTimeout(resolve, AUDIO_START_WAIT_MS)),
-    ]);
-    return 1;
-});
-
-EM_JS(void, page_close_audio, (), {
-    const audio = Module["sdlAudio"];
-    if (!audio) {
-        return;
-    }
-    for (const source of audio.playing) {
-        if (source) {
-            source.stop();
-        }
-    }
-    audio.context.close().catch(() => {});
-    delete Module["sdlAudio"];
-});
 
 // Where the samples of a WAV file of 16-bit PCM lie, the form the asset
 // generator writes: its channels, its rate, and its frames from offset on.
@@ -119,27 +94,6 @@ bool find_pcm_wav(const std::vector<Uint8>& bytes, PcmWav& wav)
     return false;
 }
 
-// The samples straight into an AudioBuffer at the file's own rate, with no
-// wait and no resampling: the browser's decoder would hand them back only
-// after a trip to another thread, once for each sound, after the click.
-// The samples come as floats, a channel after the other (planar_samples).
-// The number of the sound, or -1 when the context takes no buffer of that
-// rate.
-EM_JS(int, page_make_sound, (int channels, Uint32 rate, const float* samples, int frames), {
-    const audio = Module["sdlAudio"];
-    let buffer;
-    try {
-        buffer = audio.context.createBuffer(channels, frames, rate);
-    } catch (error) {
-        return -1;
-    }
-    for (let channel = 0; channel < channels; channel += 1) {
-        buffer.copyToChannel(new Float32Array(HEAPU8.buffer, samples + 4 * channel * frames, frames), channel);
-    }
-    audio.sounds.push(buffer);
-    return audio.sounds.length - 1;
-});
-
 // The WAV's interleaved 16-bit samples as Web Audio takes them: each
 // channel whole, one after the other, each sample x / 32768.
 std::vector<float> planar_samples(const std::vector<Uint8>& bytes, const PcmWav& wav)
@@ -159,35 +113,6 @@ std::vector<float> planar_samples(const std::vector<Uint8>& bytes, const PcmWav&
     }
     return planar;
 }
-
-// Any other sound the browser decodes if it knows it; the number of the
-// decoded sound, or -1 when the bytes are no sound it can read.
-EM_ASYNC_JS(int, page_decode_sound, (const Uint8* bytes, int size), {
-    const audio = Module["sdlAudio"];
-    try {
-        const decoded = await audio.context.decodeAudioData(HEAPU8.slice(bytes, bytes + size).buffer);
-        audio.sounds.push(decoded);
-        return audio.sounds.length - 1;
-    } catch (error) {
-        return -1;
-    }
-});
-
-// Starts a sound once on a channel, stopping whatever was started there
-// before, as the desktop mixer halts a channel it plays on anew; stopping a
-// sound that has ended already does nothing.
-EM_JS(void, page_play_sound, (int channel, int sound), {
-    const audio = Module["sdlAudio"];
-    const before = audio.playing[channel];
-    if (before) {
-        before.stop();
-    }
-    const source = audio.context.createBufferSource();
-    source.buffer = audio.sounds[sound];
-    source.connect(audio.context.destination);
-    source.start();
-    audio.playing[channel] = source;
-});
 
 }  // namespace
 

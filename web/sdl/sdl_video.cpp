@@ -2,12 +2,20 @@
 #include "platform.hpp"
 
 #include <SDL.h>
-#include <emscripten.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+// The page's side, in sdl_video.lib.js: the canvas made the screen's size
+// (0 when the page gave none that draws in 2D), each present of the screen
+// as RGBA, and the canvas let go.
+extern "C" {
+int page_open_canvas(int width, int height);
+void page_show(const Uint8* rgba, int size);
+void page_close_canvas(void);
+}
 
 namespace {
 
@@ -42,36 +50,6 @@ constexpr int MAX_SIDE = 8192;
 
 SDL_Surface* screen = nullptr;
 std::vector<Uint8> shown;  // the screen as RGBA, for the canvas
-
-// Every frame comes from the module's memory through putImageData, which a
-// canvas kept in memory (willReadFrequently) takes as a plain copy; whoever
-// reads the screen back, as the browser tests do, reads it without a trip
-// to the GPU either.
-EM_JS(int, page_open_canvas, (int width, int height), {
-    const canvas = Module["canvas"];
-    const context = canvas ? canvas.getContext("2d", { willReadFrequently: true }) : null;
-    if (!context) {
-        return 0;
-    }
-    canvas.width = width;
-    canvas.height = height;
-    Module["sdlCanvas"] = { context: context, image: context.createImageData(width, height) };
-    return 1;
-});
-
-// The page counts presents through its onPresent hook.
-EM_JS(void, page_show, (const Uint8* rgba, int size), {
-    const shown = Module["sdlCanvas"];
-    shown.image.data.set(HEAPU8.subarray(rgba, rgba + size));
-    shown.context.putImageData(shown.image, 0, 0);
-    if (Module["onPresent"]) {
-        Module["onPresent"]();
-    }
-});
-
-EM_JS(void, page_close_canvas, (), {
-    delete Module["sdlCanvas"];
-});
 
 int lowest_bit(Uint32 mask)
 {

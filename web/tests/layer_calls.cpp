@@ -3,13 +3,20 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <emscripten.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+// The page's side, in layer_calls.lib.js: a call's result recorded, the
+// count of calls once all are made, and a fixture handed over as a file.
+extern "C" {
+void page_report(const char* call, const char* returned, const char* returns, const char* error, const char* expected);
+void page_finish(int total);
+void page_add_file(const char* path, int path_size, const Uint8* bytes, int size);
+}
 
 namespace {
 
@@ -182,34 +189,12 @@ const Call CALLS[] = {
     {"Mix_PlayChannel(0, chunk, 0)", [] { return said(Mix_PlayChannel(0, chunk, 0)); }, "0", ""},
 };
 
-// Each result joins the page's record, which the test reads.
-EM_JS(void, page_report, (const char* call, const char* returned, const char* returns, const char* error, const char* expected), {
-    const text = (at) => new TextDecoder().decode(HEAPU8.subarray(at, HEAPU8.indexOf(0, at)));
-    const record = globalThis.layerCalls;
-    record.calls.push({ call: text(call), returned: text(returned), returns: text(returns), error: text(error), expected: text(expected) });
-});
-
-EM_JS(void, page_finish, (int total), {
-    globalThis.layerCalls.total = total;
-    globalThis.layerCalls.done = true;
-});
-
 void put_le(std::vector<Uint8>& bytes, Uint32 value, int size)
 {
     for (int i = 0; i < size; i += 1) {
         bytes.push_back(static_cast<Uint8>(value >> (8 * i)));
     }
 }
-
-// Where the page would hand the game a file: a set of the layer's
-// Module.files, by its path without the leading slash.
-EM_JS(void, page_add_file, (const char* path, int path_size, const Uint8* bytes, int size), {
-    if (!Module["files"]) {
-        Module["fixtures"] = new Map();
-        Module["files"] = [Promise.resolve(Module["fixtures"])];
-    }
-    Module["fixtures"].set(new TextDecoder().decode(HEAPU8.subarray(path, path + path_size)), HEAPU8.slice(bytes, bytes + size));
-});
 
 void write_file(const char* path, const std::vector<Uint8>& bytes)
 {
