@@ -2,6 +2,7 @@
 #include "emulator.hpp"
 #include "sdl_library.hpp"
 #include "game_process.hpp"
+#include "machine_load.hpp"
 #include "screens.hpp"
 
 #include <gtest/gtest.h>
@@ -551,6 +552,12 @@ TEST_F(EndToEnd, ComputerBlocksAThreatOfCrosses)
     ASSERT_TRUE(first) << "no nought within " << milliseconds(REPLY_DEADLINE);
     const auto pause = Clock::now() - clicked;
     EXPECT_GE(pause, PAUSE_MIN) << "the reply came after " << milliseconds(pause);
+    if (const MachineLoad load = machine_load(); load.has_room()) {
+        EXPECT_LE(pause, REPLY_LATEST) << "the reply came after " << milliseconds(pause) << ", with " << load;
+    } else {
+        std::cout << "the reply came after " << milliseconds(pause) << ", with " << load
+                  << ": too busy to hold it to " << milliseconds(REPLY_LATEST) << "\n";
+    }
     EXPECT_EQ(count_of(*first, 'x'), 1) << "board shown: " << *first;
     board = *first;
     ASSERT_TRUE(screen_becomes(game_, playing_screen(Mode::one_player, board, 'x'), "the first reply"));

@@ -38,15 +38,20 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 // Any change the game makes shows within a few frames; the deadline only
-// stops a test that would otherwise wait for ever.
-constexpr auto SCREEN_DEADLINE = 5s;
+// stops a test that would otherwise wait for ever. On one processor shared
+// with forty busy loops, SDL 3 beneath the compatibility libraries took more
+// than 5 s to end after a close request.
+constexpr auto SCREEN_DEADLINE = 20s;
 // Start-up, up to the opening screen, is the slow part: a sanitized build on
 // SDL 3 beneath sdl2-compat, on a loaded machine, was seen to need more than
 // 5 s. Only a game that never starts waits this long.
 constexpr auto START_DEADLINE = 30s;
-// The computer's pause is 1000 to 1999 ms.
+// The computer's pause is 1000 to 1999 ms. A reply that has not come by the
+// deadline never will; one later than REPLY_LATEST on a machine with room
+// to spare took too long.
 constexpr auto PAUSE_MIN = 1000ms;
-constexpr auto REPLY_DEADLINE = 5s;
+constexpr auto REPLY_LATEST = 5s;
+constexpr auto REPLY_DEADLINE = 20s;
 
 std::string milliseconds(Clock::duration span)
 {
