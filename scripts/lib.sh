@@ -155,9 +155,11 @@ mirror_lines() {
     archive=$(host_mirror "$host_suite")
     [ -n "$archive" ] || die "the host's apt sources name no Debian mirror for $host_suite (run apt-get update?)"
     suite=$(release_field "$1" suite)
+    probe=$(mktemp -u "${TMPDIR:-/tmp}/noughts-mirror.XXXXXX")
     /usr/lib/apt/apt-helper -o Acquire::http::Timeout=20 -o Acquire::Retries=1 \
-        download-file "$archive/dists/$suite/InRelease" "$(mktemp -u "${TMPDIR:-/tmp}/noughts-mirror.XXXXXX")" \
-        >/dev/null 2>&1 || die "the mirror $archive cannot be reached for $suite"
+        download-file "$archive/dists/$suite/InRelease" "$probe" >/dev/null 2>&1 ||
+        { rm -f "$probe"; die "the mirror $archive cannot be reached for $suite"; }
+    rm -f "$probe"
     echo "deb $archive $suite main"
     if release_has "$1" stable; then
         echo "deb $archive $suite-updates main"
