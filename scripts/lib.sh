@@ -43,7 +43,12 @@ hold_lock() {
 # each other late. It runs at the priority the passes' builds are below
 # (scripts/run-passes starts each pass at a lower one).
 with_browsers() {
-    mkdir -p "$CACHE"
+    # A plain user's run (./check --here) may not write the cache, and has no
+    # other pass beside it.
+    if ! { mkdir -p "$CACHE" && touch "$CACHE/browsers.lock"; } 2>/dev/null; then
+        sh -c ". scripts/lib.sh && $1"
+        return
+    fi
     flock -n "$CACHE/browsers.lock" true || say "waiting for another pass's browsers"
     niceness=$(nice)
     [ "$(id -u)" -eq 0 ] || niceness=0
