@@ -2,8 +2,10 @@
 #include "library_defaults.hpp"
 
 #include "desktop_scale.hpp"
+#include "window_scaling.hpp"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -43,13 +45,44 @@ long desktop_scale()
     return end != gdk_scale && *end == '\0' ? factor : 1;
 }
 
+// Whether the library opens its window on Wayland: where there is no X
+// display, or where the player named the Wayland driver. With both displays
+// there, SDL 2 takes X11 through XWayland, whose windows the compositor
+// enlarges itself.
+bool opens_on_wayland()
+{
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver != nullptr) {
+        return std::strncmp(driver, "wayland", std::strlen("wayland")) == 0;
+    }
+    return std::getenv("DISPLAY") == nullptr;
+}
+
+// A Wayland compositor enlarges the window by its output's scale, and the
+// library draws it in as many device pixels. At a whole scale every game
+// pixel is then a square of whole device pixels. At a fractional one (1.5,
+// 1.75) it would not be, so the window is made a little larger, until its
+// device pixels take the screen by a whole factor again.
+void scale_window_for_output()
+{
+    if (const auto window = crisp_window(wayland_output_scale())) {
+        setenv("SDL12COMPAT_WINDOW_SCALING", window->window_scaling.c_str(), 0);
+    }
+}
+
 // X11 itself scales no window, so on a desktop scaled by a whole factor the
 // compatibility library enlarges the game's by that factor, with the clicks
 // mapped back. On a Wayland session the compositor's own scale applies
 // instead, and the X11 desktop's is left alone.
 void scale_window_as_desktop()
 {
-    if (std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("SDL12COMPAT_WINDOW_SCALING") != nullptr) {
+    if (std::getenv("SDL12COMPAT_WINDOW_SCALING") != nullptr) {
+        return;
+    }
+    if (std::getenv("WAYLAND_DISPLAY") != nullptr) {
+        if (opens_on_wayland()) {
+            scale_window_for_output();
+        }
         return;
     }
     const long factor = desktop_scale();

@@ -1,0 +1,97 @@
+// Picks the window that keeps the game crisp on a Wayland output of a fractional scale.
+#include "window_scaling.hpp"
+
+#include "presentation.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Compositors give fractional scales in steps of 1/120, the unit of the
+// Wayland protocol for them; an output's sizes give its scale a little off.
+constexpr double SCALE_STEPS = 120;
+// A larger window than twice the game's own size on each side is no longer
+// the game as it was meant to look: the library's own enlargement is left.
+constexpr int MAX_ENLARGEMENT = 2;
+
+// A window of a whole number of logical pixels has as many device pixels as
+// that times the scale, rounded half away from zero, as the protocol for
+// fractional scales has compositors and clients round them.
+int device_pixels(int logical, double scale)
+{
+    return static_cast<int>(std::lround(logical * scale));
+}
+
+// The library fits the screen into the window's device pixels by the
+// smaller of the two ratios, centred: it is crisp where that ratio is the
+// whole pixel size. Where the device pixels cannot match the screen's on
+// both sides, one spare column or row is left black.
+bool crisp_at(int width, int height, double scale, int pixel_size)
+{
+    const int across = device_pixels(width, scale) - SCREEN_WIDTH * pixel_size;
+    const int down = device_pixels(height, scale) - SCREEN_HEIGHT * pixel_size;
+    return across >= 0 && down >= 0 && across <= 1 && down <= 1 && (across == 0 || down == 0);
+}
+
+// The library makes its window (int)(factor * size) on each side, with the
+// factor it reads as a float: the text of a factor that gives exactly this
+// window, or empty if none does.
+std::string factor_for(int width, int height)
+{
+    const double low = std::max(static_cast<double>(width) / SCREEN_WIDTH, static_cast<double>(height) / SCREEN_HEIGHT);
+    const double high =
+        std::min(static_cast<double>(width + 1) / SCREEN_WIDTH, static_cast<double>(height + 1) / SCREEN_HEIGHT);
+    if (low >= high) {
+        return "";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", (low + high) / 2);
+    const float read = static_cast<float>(std::strtod(text, nullptr));
+    const bool exact = static_cast<int>(read * SCREEN_WIDTH) == width && static_cast<int>(read * SCREEN_HEIGHT) == height;
+    return exact ? text : "";
+}
+
+// The shortest side of a window, in logical pixels, whose device pixels
+// hold `pixels` game pixels of this size.
+int shortest_side(int pixels, double scale, int pixel_size)
+{
+    return static_cast<int>(std::ceil((pixels * pixel_size - 0.5) / scale));
+}
+
+bool fits(int width, int height)
+{
+    return width >= SCREEN_WIDTH && height >= SCREEN_HEIGHT && width <= SCREEN_WIDTH * MAX_ENLARGEMENT &&
+           height <= SCREEN_HEIGHT * MAX_ENLARGEMENT;
+}
+
+}  // namespace
+
+std::optional<CrispWindow> crisp_window(double output_scale)
+{
+    const double scale = std::round(output_scale * SCALE_STEPS) / SCALE_STEPS;
+    if (scale < 1 || scale == std::floor(scale)) {
+        return std::nullopt;
+    }
+    // The fewest device pixels a game pixel can take in a window no smaller
+    // than the game's own size, then more, while the window still fits.
+    for (int pixel_size = static_cast<int>(std::ceil(scale));; ++pixel_size) {
+        const int shortest_width = shortest_side(SCREEN_WIDTH, scale, pixel_size);
+        const int shortest_height = shortest_side(SCREEN_HEIGHT, scale, pixel_size);
+        if (!fits(shortest_width, shortest_height)) {
+            return std::nullopt;
+        }
+        for (int width = shortest_width; width <= shortest_width + 1; ++width) {
+            for (int height = shortest_height; height <= shortest_height + 1; ++height) {
+                if (!fits(width, height) || !crisp_at(width, height, scale, pixel_size)) {
+                    continue;
+                }
+                if (std::string factor = factor_for(width, height); !factor.empty()) {
+                    return CrispWindow{factor, width, height, pixel_size};
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,17 @@
+// The window that keeps the game crisp on a Wayland output of a fractional scale, and the setting that asks the compatibility library for it.
+#pragma once
+
+#include <optional>
+#include <string>
+
+struct CrispWindow {
+    std::string window_scaling;  // SDL12COMPAT_WINDOW_SCALING's value
+    int width = 0;               // the window, in the compositor's logical pixels
+    int height = 0;
+    int pixel_size = 0;  // device pixels along each side of a game pixel
+};
+
+// None for a whole scale, where the window of the game's own size is already
+// crisp, for a scale below 1, and for one that no window up to twice the
+// game's own size on each side makes crisp.
+std::optional<CrispWindow> crisp_window(double output_scale);
