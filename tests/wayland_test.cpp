@@ -1,4 +1,4 @@
-// The game in a native Wayland window on a real compositor, at whole scales, played with real clicks and keys.
+// The game in a native Wayland window on a real compositor, at whole and fractional scales, played with real clicks and keys.
 #include "emulator.hpp"
 #include "game_process.hpp"
 #include "screens.hpp"
@@ -25,6 +25,32 @@ void sway(const std::string& command)
 {
     run("swaymsg '" + command + "'");
 }
+
+// An output's scale and what the game's window is at it: at a whole scale
+// the game's own size, the library drawing in as many device pixels; at a
+// fractional one a little larger, so that a game pixel is again a whole
+// number of device pixels, and one spare column beside the screen.
+struct OutputScale {
+    const char* name;
+    double scale;
+    int pixel_size;  // device pixels along a game pixel's side
+    int width;       // the window, in logical pixels
+    int height;
+    const char* buffer;  // the size of the buffer the game draws into
+};
+
+void PrintTo(const OutputScale& scale, std::ostream* out)
+{
+    *out << scale.name;
+}
+
+constexpr OutputScale AT_1 = {"x1", 1, 1, WIDTH, HEIGHT, "320x240"};
+constexpr OutputScale AT_2 = {"x2", 2, 2, WIDTH, HEIGHT, "640x480"};
+constexpr OutputScale AT_3 = {"x3", 3, 3, WIDTH, HEIGHT, "960x720"};
+// 427 logical pixels are 640.5 device pixels at 1.5, 366 are 640.5 at 1.75,
+// which the compositor and the library round to 641; 274 are 479.5, 480.
+constexpr OutputScale AT_1_5 = {"x1_5", 1.5, 2, 427, 320, "641x480"};
+constexpr OutputScale AT_1_75 = {"x1_75", 1.75, 2, 366, 274, "641x480"};
 
 // Every output at this scale: a number of whole or fractional steps.
 void set_scale(double scale)
@@ -220,16 +246,27 @@ private:
 };
 
 // The window sits at the output's top left (the session's compositor puts it
-// there): its logical pixels, at this scale, as device pixels.
-std::optional<Picture> screenshot(double scale)
+// there): its logical pixels, at the output's scale, as device pixels, cut
+// to the screen's own enlargement. The capture is a logical pixel larger
+// than the window, so that rounding never leaves a device pixel of it out.
+std::optional<Picture> screenshot(const OutputScale& at)
 {
     std::ostringstream command;
-    command << "grim -s " << scale << " -g '0,0 " << WIDTH << "x" << HEIGHT << "' -t ppm -";
+    command << "grim -s " << at.scale << " -g '0,0 " << at.width + 1 << "x" << at.height + 1 << "' -t ppm -";
     const Output shot = run(command.str());
-    if (shot.status != 0) {
+    const std::optional<Picture> whole = shot.status == 0 ? parse_ppm(shot.text) : std::nullopt;
+    const int width = WIDTH * at.pixel_size;
+    const int height = HEIGHT * at.pixel_size;
+    if (!whole || whole->width < width || whole->height < height) {
         return std::nullopt;
     }
-    return parse_ppm(shot.text);
+    Picture screen(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            screen.at(x, y) = whole->at(x, y);
+        }
+    }
+    return screen;
 }
 
 // How many game pixels are not one uniform square of device pixels.
@@ -263,14 +300,15 @@ Picture shrunk(const Picture& shot, int factor)
 }
 
 // Polls screenshots until the window shows the screen enlarged exactly.
-testing::AssertionResult screen_becomes(int factor, const Picture& expected, const std::string& what,
+testing::AssertionResult screen_becomes(const OutputScale& at, const Picture& expected, const std::string& what,
                                         Clock::duration deadline = SCREEN_DEADLINE)
 {
+    const int factor = at.pixel_size;
     const Picture big = scaled(expected, factor);
     const auto start = Clock::now();
     std::string last = "no screenshot could be taken";
     do {
-        if (const auto shot = screenshot(factor)) {
+        if (const auto shot = screenshot(at)) {
             const Difference d = compare(*shot, big);
             if (d.count == 0) {
                 return testing::AssertionSuccess();
@@ -280,7 +318,7 @@ testing::AssertionResult screen_becomes(int factor, const Picture& expected, con
         }
         std::this_thread::sleep_for(10ms);
     } while (Clock::now() - start < deadline);
-    return testing::AssertionFailure() << what << " at scale " << factor << ": not shown within "
+    return testing::AssertionFailure() << what << " at scale " << at.scale << ": not shown within "
                                        << milliseconds(deadline) << ": " << last;
 }
 
@@ -301,21 +339,21 @@ protected:
 // through XWayland.
 class PlayingOnWayland : public Wayland {
 protected:
-    void open_game(int factor, const std::vector<std::string>& settings, const std::string& shell)
+    void open_game(const OutputScale& at, const std::vector<std::string>& settings, const std::string& shell)
     {
-        factor_ = factor;
-        set_scale(factor_);
+        at_ = at;
+        factor_ = at.pixel_size;
+        set_scale(at.scale);
         game_.emplace(settings);
         const auto view = game_->wait_for_view();
         ASSERT_TRUE(view) << "the game's window never appeared; its errors: " << game_->err();
         EXPECT_EQ(view->shell, shell) << "the window's kind";
-        EXPECT_EQ(view->width, WIDTH) << "logical width";
-        EXPECT_EQ(view->height, HEIGHT) << "logical height";
-        const auto shown = screen_becomes(factor_, opening_screen(), "the opening screen", START_DEADLINE);
+        EXPECT_EQ(view->width, at.width) << "logical width";
+        EXPECT_EQ(view->height, at.height) << "logical height";
+        const auto shown = screen_becomes(at_, opening_screen(), "the opening screen", START_DEADLINE);
         // An X window's buffers are XWayland's, not the game's.
         if (shell == "xdg_shell") {
-            EXPECT_EQ(game_->buffer_size(), std::to_string(WIDTH * factor_) + "x" + std::to_string(HEIGHT * factor_))
-                << "the buffer the game draws into";
+            EXPECT_EQ(game_->buffer_size(), at.buffer) << "the buffer the game draws into";
         }
         ASSERT_TRUE(shown);
     }
@@ -359,7 +397,7 @@ protected:
     {
         const auto until = Clock::now() + REPLY_DEADLINE;
         while (Clock::now() < until) {
-            if (const auto shot = screenshot(factor_); shot && uneven_squares(*shot, factor_) == 0) {
+            if (const auto shot = screenshot(at_); shot && uneven_squares(*shot, factor_) == 0) {
                 const Picture small = shrunk(*shot, factor_);
                 const Board board = board_shown(small);
                 if (shows_at(small, asset(&ImageSet::turn_x), PANEL_X, STATUS_Y) && count_of(board, 'o') == noughts_before + 1) {
@@ -371,11 +409,12 @@ protected:
         return std::nullopt;
     }
 
-    int factor_ = 1;
+    OutputScale at_ = AT_1;
+    int factor_ = 1;  // device pixels along a game pixel's side
     std::optional<WaylandGame> game_;
 };
 
-class WaylandAtScale : public PlayingOnWayland, public testing::WithParamInterface<int> {
+class WaylandAtScale : public PlayingOnWayland, public testing::WithParamInterface<OutputScale> {
 protected:
     void SetUp() override
     {
@@ -391,7 +430,7 @@ protected:
 TEST_P(WaylandAtScale, PlaysWholeGamesCrispWithClicksOnTheirPixels)
 {
     start(Mode::two_player);
-    ASSERT_TRUE(screen_becomes(factor_, playing_screen(Mode::two_player, EMPTY_BOARD, 'x'), "a new game"));
+    ASSERT_TRUE(screen_becomes(at_, playing_screen(Mode::two_player, EMPTY_BOARD, 'x'), "a new game"));
     const Cell clicks[] = {{0, 0}, {1, 0}, {0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 2}};
     Board board = EMPTY_BOARD;
     char to_move = 'x';
@@ -406,22 +445,22 @@ TEST_P(WaylandAtScale, PlaysWholeGamesCrispWithClicksOnTheirPixels)
         const bool last = i + 1 == std::size(clicks);
         const Picture expected = last ? result_screen(board, &ImageSet::win_x, {{0, 0}, {0, 1}, {0, 2}})
                                       : playing_screen(Mode::two_player, board, to_move);
-        ASSERT_TRUE(screen_becomes(factor_, expected, what.str()));
+        ASSERT_TRUE(screen_becomes(at_, expected, what.str()));
     }
 
     start(Mode::one_player);
-    ASSERT_TRUE(screen_becomes(factor_, playing_screen(Mode::one_player, EMPTY_BOARD, 'x'), "a one-player game"));
+    ASSERT_TRUE(screen_becomes(at_, playing_screen(Mode::one_player, EMPTY_BOARD, 'x'), "a one-player game"));
     click_cell({1, 1}, 1);
     const auto reply = wait_for_reply(0);
     ASSERT_TRUE(reply) << "no nought within " << milliseconds(REPLY_DEADLINE);
     Board shown = *reply;
     EXPECT_EQ(mark(shown, {1, 1}), 'x') << "board shown: " << shown;
-    EXPECT_TRUE(screen_becomes(factor_, playing_screen(Mode::one_player, *reply, 'x'), "the reply"));
+    EXPECT_TRUE(screen_becomes(at_, playing_screen(Mode::one_player, *reply, 'x'), "the reply"));
     quit_with_escape();
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, WaylandAtScale, testing::Values(1, 2, 3),
-                         [](const auto& info) { return "x" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Scales, WaylandAtScale, testing::Values(AT_1, AT_2, AT_3, AT_1_5, AT_1_75),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Start-up failures on Wayland end as on X: the one error line, status 1.
 // The game's defaults leave a driver the player named as it is, so one that
@@ -467,18 +506,17 @@ INSTANTIATE_TEST_SUITE_P(
 // opening screen, softened, in place of the exact enlargement.
 TEST_F(Wayland, KeepsTheScaleMethodThePlayerSet)
 {
-    constexpr int FACTOR = 2;
-    set_scale(FACTOR);
+    set_scale(AT_2.scale);
     WaylandGame game({"SDL12COMPAT_SCALE_METHOD=linear"});
     ASSERT_TRUE(game.wait_for_view()) << "the game's window never appeared; its errors: " << game.err();
-    const Picture exact = scaled(opening_screen(), FACTOR);
+    const Picture exact = scaled(opening_screen(), AT_2.pixel_size);
     // Until the first frame the window is black, far from the opening screen
     // in most pixels; softened, it differs only along its edges and letters.
     const int most = exact.width * exact.height / 4;
     int differing = -1;
     const auto until = Clock::now() + START_DEADLINE;
     while (Clock::now() < until) {
-        if (const auto shot = screenshot(FACTOR)) {
+        if (const auto shot = screenshot(AT_2)) {
             differing = compare(*shot, exact).count;
             if (differing > 0 && differing < most) {
                 break;
@@ -489,7 +527,27 @@ TEST_F(Wayland, KeepsTheScaleMethodThePlayerSet)
     std::cout << differing << " of " << exact.width * exact.height << " device pixels differ from the exact enlargement\n";
     EXPECT_GT(differing, 0) << "the player's smooth scaling was replaced";
     EXPECT_LT(differing, most) << "the opening screen was not shown";
-    EXPECT_EQ(game.buffer_size(), "640x480");
+    EXPECT_EQ(game.buffer_size(), AT_2.buffer);
+}
+
+// A window size the player chose stays theirs at a fractional scale too:
+// the game's own size, drawn in the 1.5 times as many device pixels that the
+// library makes of it.
+TEST_F(Wayland, KeepsTheWindowScalingThePlayerSet)
+{
+    set_scale(AT_1_5.scale);
+    WaylandGame game({"SDL12COMPAT_WINDOW_SCALING=1"});
+    const auto view = game.wait_for_view();
+    ASSERT_TRUE(view) << "the game's window never appeared; its errors: " << game.err();
+    EXPECT_EQ(view->width, WIDTH) << "logical width";
+    EXPECT_EQ(view->height, HEIGHT) << "logical height";
+    std::string buffer;
+    const auto until = Clock::now() + START_DEADLINE;
+    while (buffer != "480x360" && Clock::now() < until) {
+        buffer = game.buffer_size();
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(buffer, "480x360") << "the buffer the game draws into";
 }
 
 // With both displays there, the compositor's XWayland and its Wayland socket,
@@ -537,13 +595,13 @@ TEST_P(BothDisplays, PlaysInTheDriverTheLibraryOrThePlayerChose)
         settings.push_back("SDL_VIDEODRIVER=" + driver);
     }
     ASSERT_TRUE(driver == "x11" || driver == "wayland") << "the library picks " << driver;
-    open_game(1, settings, driver == "x11" ? "xwayland" : "xdg_shell");
+    open_game(AT_1, settings, driver == "x11" ? "xwayland" : "xdg_shell");
     start(Mode::two_player);
-    ASSERT_TRUE(screen_becomes(factor_, playing_screen(Mode::two_player, EMPTY_BOARD, 'x'), "a new game"));
+    ASSERT_TRUE(screen_becomes(at_, playing_screen(Mode::two_player, EMPTY_BOARD, 'x'), "a new game"));
     click_cell({2, 1}, 2);
     Board board = EMPTY_BOARD;
     mark(board, {2, 1}) = 'x';
-    ASSERT_TRUE(screen_becomes(factor_, playing_screen(Mode::two_player, board, 'o'), "a cross"));
+    ASSERT_TRUE(screen_becomes(at_, playing_screen(Mode::two_player, board, 'o'), "a cross"));
     quit_with_escape();
 }
 
