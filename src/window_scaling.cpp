@@ -48,7 +48,10 @@ std::string factor_for(int width, int height)
         return "";
     }
     char text[32];
-    std::snprintf(text, sizeof text, "%.6f", (low + high) / 2);
+    const int length = std::snprintf(text, sizeof text, "%.6f", (low + high) / 2);
+    if (length <= 0 || length >= static_cast<int>(sizeof text)) {
+        return "";
+    }
     const float read = static_cast<float>(std::strtod(text, nullptr));
     const bool exact = static_cast<int>(read * SCREEN_WIDTH) == width && static_cast<int>(read * SCREEN_HEIGHT) == height;
     return exact ? text : "";
