@@ -70,6 +70,24 @@ bool fits(int width, int height)
            height <= SCREEN_HEIGHT * MAX_ENLARGEMENT;
 }
 
+// The window, if any, whose device pixels hold game pixels of this size.
+std::optional<CrispWindow> window_of_pixel_size(double scale, int pixel_size)
+{
+    const int shortest_width = shortest_side(SCREEN_WIDTH, scale, pixel_size);
+    const int shortest_height = shortest_side(SCREEN_HEIGHT, scale, pixel_size);
+    for (int width = shortest_width; width <= shortest_width + 1; ++width) {
+        for (int height = shortest_height; height <= shortest_height + 1; ++height) {
+            if (!fits(width, height) || !crisp_at(width, height, scale, pixel_size)) {
+                continue;
+            }
+            if (std::string factor = factor_for(width, height); !factor.empty()) {
+                return CrispWindow{factor, width, height, pixel_size};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<CrispWindow> crisp_window(double output_scale)
@@ -80,21 +98,12 @@ std::optional<CrispWindow> crisp_window(double output_scale)
     }
     // The fewest device pixels a game pixel can take in a window no smaller
     // than the game's own size, then more, while the window still fits.
-    for (int pixel_size = static_cast<int>(std::ceil(scale));; ++pixel_size) {
-        const int shortest_width = shortest_side(SCREEN_WIDTH, scale, pixel_size);
-        const int shortest_height = shortest_side(SCREEN_HEIGHT, scale, pixel_size);
-        if (!fits(shortest_width, shortest_height)) {
-            return std::nullopt;
-        }
-        for (int width = shortest_width; width <= shortest_width + 1; ++width) {
-            for (int height = shortest_height; height <= shortest_height + 1; ++height) {
-                if (!fits(width, height) || !crisp_at(width, height, scale, pixel_size)) {
-                    continue;
-                }
-                if (std::string factor = factor_for(width, height); !factor.empty()) {
-                    return CrispWindow{factor, width, height, pixel_size};
-                }
-            }
+    for (int pixel_size = static_cast<int>(std::ceil(scale));
+         fits(shortest_side(SCREEN_WIDTH, scale, pixel_size), shortest_side(SCREEN_HEIGHT, scale, pixel_size));
+         ++pixel_size) {
+        if (auto window = window_of_pixel_size(scale, pixel_size)) {
+            return window;
         }
     }
+    return std::nullopt;
 }
