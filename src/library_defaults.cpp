@@ -16,10 +16,10 @@ struct LibraryDefault {
 };
 
 // Only the compatibility library and the SDL beneath it read these; the
-// classic SDL 1.2 and the browser's layer know none of them, so the game is
-// unchanged there. On a scaled screen the compatibility library enlarges the
-// 320 by 240 screen itself, and these keep every game pixel a square of whole
-// device pixels in a window of the game's own size.
+// classic SDL 1.2 knows none of them, and the page gives none, so the game
+// is unchanged there. On a scaled screen the compatibility library enlarges
+// the 320 by 240 screen itself, and these keep every game pixel a square of
+// whole device pixels, at a whole scale in a window of the game's own size.
 constexpr LibraryDefault LIBRARY_DEFAULTS[] = {
     // It enlarges smoothly unless told otherwise, which blurs every line.
     {"SDL12COMPAT_SCALE_METHOD", "nearest"},
