@@ -33,7 +33,7 @@ bool crisp_at(int width, int height, double scale, int pixel_size)
 {
     const int across = device_pixels(width, scale) - SCREEN_WIDTH * pixel_size;
     const int down = device_pixels(height, scale) - SCREEN_HEIGHT * pixel_size;
-    return across >= 0 && down >= 0 && across <= 1 && down <= 1 && (across == 0 || down == 0);
+    return across >= 0 && down >= 0 && across + down <= 1;
 }
 
 // The library makes its window (int)(factor * size) on each side, with the

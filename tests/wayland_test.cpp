@@ -342,7 +342,6 @@ protected:
     void open_game(const OutputScale& at, const std::vector<std::string>& settings, const std::string& shell)
     {
         at_ = at;
-        factor_ = at.pixel_size;
         set_scale(at.scale);
         game_.emplace(settings);
         const auto view = game_->wait_for_view();
@@ -361,8 +360,8 @@ protected:
     // A click on the device pixel (dx, dy) of game pixel (x, y)'s square.
     void click(int x, int y, int dx = 0, int dy = 0) const
     {
-        seat_input("mousemove " + std::to_string(x * factor_ + dx) + " " + std::to_string(y * factor_ + dy) +
-                   " click 1");
+        const int size = at_.pixel_size;
+        seat_input("mousemove " + std::to_string(x * size + dx) + " " + std::to_string(y * size + dy) + " click 1");
     }
 
     // A face's first device pixel and its last, and the middle between them.
@@ -373,7 +372,7 @@ protected:
         if (corner == 0) {
             click(left, top);
         } else if (corner == 1) {
-            click(left + FACE - 1, top + FACE - 1, factor_ - 1, factor_ - 1);
+            click(left + FACE - 1, top + FACE - 1, at_.pixel_size - 1, at_.pixel_size - 1);
         } else {
             click(left + FACE / 2, top + FACE / 2);
         }
@@ -397,8 +396,8 @@ protected:
     {
         const auto until = Clock::now() + REPLY_DEADLINE;
         while (Clock::now() < until) {
-            if (const auto shot = screenshot(at_); shot && uneven_squares(*shot, factor_) == 0) {
-                const Picture small = shrunk(*shot, factor_);
+            if (const auto shot = screenshot(at_); shot && uneven_squares(*shot, at_.pixel_size) == 0) {
+                const Picture small = shrunk(*shot, at_.pixel_size);
                 const Board board = board_shown(small);
                 if (shows_at(small, asset(&ImageSet::turn_x), PANEL_X, STATUS_Y) && count_of(board, 'o') == noughts_before + 1) {
                     return board;
@@ -410,7 +409,6 @@ protected:
     }
 
     OutputScale at_ = AT_1;
-    int factor_ = 1;  // device pixels along a game pixel's side
     std::optional<WaylandGame> game_;
 };
 
