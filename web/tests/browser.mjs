@@ -506,10 +506,17 @@ export async function openPage(launched, url, { viewport = { width: 800, height:
   return open(given, url, { viewport, beforeLoad, initScript });
 }
 
-// Clicks the cover and waits for the game's first present.
+// Clicks the cover and waits for the game's first present. A failure says
+// what the page had come to, which tells a click it never saw (no clickAt)
+// from a module that never got ready or a game that never drew.
 export async function startGame(game) {
   await game.clickElement("#cover");
-  await waitFor(async () => (await game.status()).firstPresentAt !== null, { what: "the first present" });
+  try {
+    await waitFor(async () => (await game.status()).firstPresentAt !== null, { what: "the first present" });
+  } catch (error) {
+    const cover = await game.text("#cover-text");
+    throw new Error(`${error.message}; the page then: ${JSON.stringify(await game.status())}, its cover saying "${cover}"`);
+  }
 }
 
 // Records, from inside the page, every Web Audio context and every sound
