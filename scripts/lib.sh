@@ -161,7 +161,7 @@ mirror_lines() {
     [ -n "$archive" ] || die "the host's apt sources name no Debian mirror for $host_suite (run apt-get update?)"
     suite=$(release_field "$1" suite)
     probe=$(mktemp -u "${TMPDIR:-/tmp}/noughts-mirror.XXXXXX")
-    /usr/lib/apt/apt-helper -o Acquire::http::Timeout=20 -o Acquire::Retries=1 \
+    PATH=$PATH:/usr/lib/apt apt-helper -o Acquire::http::Timeout=20 -o Acquire::Retries=1 \
         download-file "$archive/dists/$suite/InRelease" "$probe" >/dev/null 2>&1 ||
         { rm -f "$probe"; die "the mirror $archive cannot be reached for $suite"; }
     rm -f "$probe"
@@ -214,6 +214,65 @@ ensure_root() {
     [ ! -f "$1/etc/os-release" ] || return 0
     remove_root "$1"
     make_root "$@"
+}
+
+# What a pass does before it uses root $1 of release $2: checks that the disk
+# has $3 MiB free for a new root or $4 for a kept one's builds, holds the
+# root's lock until the script ends, makes the root (ensure_root, with
+# options $5...) and brings it up to date.
+prepare_root() {
+    if [ -f "$1/etc/os-release" ]; then
+        require_room $(($4 * 1024)) "$(dirname "$1")" "the builds in $1"
+    else
+        require_room $(($3 * 1024)) "$(dirname "$1")" "a new root in $1"
+    fi
+    hold_lock "$1.lock"
+    prepared=$1
+    prepared_release=$2
+    shift 4
+    ensure_root "$prepared" "$prepared_release" "$@"
+    say "bringing the root up to date"
+    refresh_root "$prepared"
+}
+
+# prepare_root for a root for builds only, which a run makes again rather
+# than mends: dpkg writes without syncing each file and leaves out manual
+# pages, translations and documentation but for the copyright files.
+prepare_build_root() {
+    prepare_root "$@" --dpkgopt=force-unsafe-io --dpkgopt='path-exclude=/usr/share/man/*' \
+        --dpkgopt='path-exclude=/usr/share/locale/*' --dpkgopt='path-exclude=/usr/share/doc/*' \
+        --dpkgopt='path-include=/usr/share/doc/*/copyright'
+}
+
+# Makes tarball $1 of release $2 with mmdebstrap and its options $4..., from
+# the mirrors of mirror_lines, its output in log $3; the tarball's
+# compression comes from its name. $MMDEBSTRAP, if set, is the command that
+# runs it. Written under a name of its own and renamed when whole, so a run
+# cut short never leaves one for a later run to take.
+make_tarball() (
+    tarball=$1
+    release=$2
+    log=$3
+    shift 3
+    lines=$(mirror_lines "$release") || exit 1
+    ! release_has "$release" expired-release-ok || set -- '--aptopt=Acquire::Check-Valid-Until "false"' "$@"
+    case $lines in *https://*) set -- --include=ca-certificates "$@" ;; esac
+    new=$(dirname "$tarball")/new-$(basename "$tarball")
+    rm -f "$new"
+    say "making $tarball from:"
+    echo "$lines" | sed 's/^/    /'
+    if ! echo "$lines" | ${MMDEBSTRAP:-mmdebstrap} "$@" "$(release_field "$release" suite)" "$new" - >"$log" 2>&1; then
+        tail -n 30 "$log" >&2
+        rm -f "$new"
+        die "mmdebstrap could not make $tarball (its log: $log)"
+    fi
+    mv "$new" "$tarball"
+)
+
+# Whether file $1 is there and younger than a week: a kept tarball older
+# than that is made again, and a younger one brought up to date by its user.
+is_fresh() {
+    [ -f "$1" ] && [ -z "$(find "$1" -mmin +$((7 * 24 * 60)))" ]
 }
 
 # Runs command line $2 in root $1 as root, with /proc, /dev and /sys mounted

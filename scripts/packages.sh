@@ -12,24 +12,21 @@
 # On every release.
 TEST_PACKAGES="passwd mount x11-xserver-utils swaybg libbenchmark-dev clang-tidy cppcheck valgrind libsdl-ttf2.0-dev libpng-dev fonts-dejavu-core x11-apps lintian desktop-file-utils dpkg-dev file man-db groff-base binutils"
 
-# What only some releases' suites install, by the release's code name. Debian 12
-# keeps the compatibility library's run-time files in a folder of their own
-# beside the classic library, so the suite can run once on each; later
-# releases have no classic library, and their libsdl1.2debian is the
-# compatibility library itself.
-release_test_packages() {
-    case $1 in
-    bookworm) echo "libsdl1.2-compat" ;;
-    esac
-}
-TEST_PACKAGES="$TEST_PACKAGES $(release_test_packages "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")")"
+# What differs between releases, by the release's code name. Debian 12 keeps
+# the compatibility library's run-time files in a folder of their own beside
+# the classic library, so the suite can run once on each; later releases have
+# no classic library, and their libsdl1.2debian is the compatibility library
+# itself. WebKitGTK's WebDriver has the name Debian 13 gave it from then on.
+case $(. /etc/os-release && echo "${VERSION_CODENAME:-}") in
+bookworm) TEST_PACKAGES="$TEST_PACKAGES libsdl1.2-compat" WEBKIT_DRIVER=webkit2gtk-driver ;;
+*) WEBKIT_DRIVER=webkitgtk-webdriver ;;
+esac
 
 # The page's build, and the browsers its tests drive: Debian's own Chromium
-# and Firefox ESR, and WebKitGTK's WebDriver (a package that Debian 13
-# renamed, and testing knows by its new name only), in an X server that the
-# tests start.
+# and Firefox ESR, and WebKitGTK's WebDriver, in an X server that the tests
+# start.
 WEB_BUILD_PACKAGES="emscripten cmake make"
-WEB_TEST_PACKAGES="chromium firefox-esr webkit2gtk-driver|webkitgtk-webdriver xvfb"
+WEB_TEST_PACKAGES="chromium firefox-esr $WEBKIT_DRIVER xvfb"
 
 # What the passes run on this machine, beside the roots they make: the
 # tools that make and enter roots and tarballs, and Debian's own builder and
