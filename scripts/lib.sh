@@ -275,23 +275,23 @@ is_fresh() {
     [ -f "$1" ] && [ -z "$(find "$1" -mmin +$((7 * 24 * 60)))" ]
 }
 
-# Runs command line $2 in root $1 as root, with /proc, /dev and /sys mounted
-# for it in a mount namespace that ends with the command. The environment is
+# Runs command $2... in a mount namespace that ends with it, with /proc, /dev
+# and /sys mounted in root $1.
+with_mounts() {
+    # shellcheck disable=SC2016 # the inner shell expands its own arguments
+    unshare --mount --propagation private sh -c 'mount -t proc proc "$1/proc" &&
+        mount --rbind /dev "$1/dev" && mount --rbind /sys "$1/sys" && shift && exec "$@"' sh "$@"
+}
+
+# Runs command line $2 in root $1 as root, with_mounts. The environment is
 # the root's own, with the NAME=VALUE words that follow added.
 run_in_root() {
     root=$1
     command=$2
     shift 2
-    unshare --mount --propagation private sh -c '
-        root=$1
-        command=$2
-        shift 2
-        mount -t proc proc "$root/proc"
-        mount --rbind /dev "$root/dev"
-        mount --rbind /sys "$root/sys"
-        exec chroot "$root" /usr/bin/env -i \
-            HOME=/root LANG=C.UTF-8 PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-            DEBIAN_FRONTEND=noninteractive "$@" /bin/sh -c "$command"' sh "$root" "$command" "$@"
+    with_mounts "$root" chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 \
+        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive \
+        "$@" /bin/sh -c "$command"
 }
 
 # Runs command line $3 in root $1 as run_in_root does, its output shown and
