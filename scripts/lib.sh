@@ -322,26 +322,21 @@ copy_certificates() {
     run_in_root "$1" "update-ca-certificates >/dev/null"
 }
 
-# This tree as it is, without its builds and whatever else the patterns that
-# follow $1 name, over the copy at $1 from the last run; the copy's own
-# build/ (and what the patterns name) stays, so a second run builds only what
-# changed.
+# This tree as it is, without its builds, .git, web/node_modules and what the
+# patterns that follow $1 name, over the copy at $1 from the last run; what
+# those name in the copy stays, so a second run builds only what changed.
 copy_tree_to() {
     copy=$1
     shift
-    mkdir -p "$copy"
-    keep="! -name build"
-    excludes="--exclude=./build"
-    for pattern in "$@"; do
-        keep="$keep ! -name $pattern"
-        excludes="$excludes --exclude=./$pattern"
+    excludes=""
+    for pattern in build .git web/node_modules "$@"; do
+        excludes="$excludes --exclude=/$pattern"
     done
-    # The words are find's and tar's own, their patterns theirs to match.
+    mkdir -p "$copy"
+    # The patterns are rsync's own to match.
     set -f
     # shellcheck disable=SC2086
-    find "$copy" -mindepth 1 -maxdepth 1 $keep -exec rm -rf --one-file-system {} +
-    # shellcheck disable=SC2086
-    (cd "$SOURCE_DIR" && tar $excludes --exclude=./.git --exclude=./web/node_modules -cf - .) | tar -C "$copy" -xf -
+    rsync -a --delete $excludes "$SOURCE_DIR/" "$copy/"
     set +f
 }
 
