@@ -29,6 +29,6 @@ WEB_BUILD_PACKAGES="emscripten cmake make"
 WEB_TEST_PACKAGES="chromium firefox-esr $WEBKIT_DRIVER xvfb"
 
 # What the passes run on this machine, beside the roots they make: the
-# tools that make, fill and enter roots and tarballs, and Debian's own builder and
-# package checks. ./check installs them before any pass starts.
+# tools that make, fill and enter roots and tarballs, and Debian's own
+# builder and package checks. ./check installs them before any pass starts.
 PASS_PACKAGES="mmdebstrap rsync util-linux mount passwd uidmap sbuild autopkgtest piuparts apt-utils blhc reprotest diffoscope-minimal devscripts"
