@@ -175,37 +175,48 @@ mirror_lines() {
 
 # ---- Clean roots ----
 
-# Makes root $1 of release $2 with mmdebstrap, with its options $3... (and
-# without the security suite when MIRROR is no-security). The root
-# is made as $1.new and renamed when whole, so a run cut short (interrupted,
-# killed, the disk full) leaves nothing that a later run would take for a
-# root; that run deletes the .new and starts again.
-make_root() {
-    root=$1
+# Makes $1, a root or a tarball of one (its compression from its name), of
+# release $2 by running mmdebstrap command $4... (the command and its
+# options), its output in log $3, from the mirrors of mirror_lines (without
+# the security suite when MIRROR is no-security). It is written as new-NAME
+# beside $1 and renamed when whole, so a run cut short (interrupted, killed,
+# the disk full) leaves nothing that a later run would take for it; that run
+# deletes it and starts again.
+mmdebstrap_to() (
+    target=$1
     release=$2
-    shift 2
-    lines=$(mirror_lines "$release" "${MIRROR:-}")
-    valid_until=true
-    release_has "$release" expired-release-ok && valid_until=false
-    say "making a $(release_field "$release" label) root in $root"
-    remove_root "$root.new"
-    mkdir -p "$(dirname "$root")"
-    # mmdebstrap mounts /proc, /dev and /sys in the new root while it sets it
-    # up; in a namespace of its own, a run cut short leaves none behind.
-    if ! echo "$lines" | unshare --mount --propagation private \
-        mmdebstrap --quiet --variant=apt --include=ca-certificates \
-        --aptopt="Acquire::Check-Valid-Until \"$valid_until\"" "$@" \
-        "$(release_field "$release" suite)" "$root.new" - >"$root.log" 2>&1; then
+    log=$3
+    shift 3
+    lines=$(mirror_lines "$release" "${MIRROR:-}") || exit 1
+    ! release_has "$release" expired-release-ok || set -- "$@" '--aptopt=Acquire::Check-Valid-Until "false"'
+    case $lines in *https://*) set -- "$@" --include=ca-certificates ;; esac
+    new=$(dirname "$target")/new-$(basename "$target")
+    remove_root "$new"
+    mkdir -p "$(dirname "$target")"
+    say "making $target from:"
+    echo "$lines" | sed 's/^/    /'
+    if ! echo "$lines" | "$@" "$(release_field "$release" suite)" "$new" - >"$log" 2>&1; then
         # On a full disk the log itself may have lost the words that say so.
         full=no
-        grep -q -i 'no space left' "$root.log" 2>/dev/null && full=yes
-        [ "$(df -Pk "$(dirname "$root")" | awk 'NR == 2 { print $4 }')" -ge $((64 * 1024)) ] || full=yes
-        tail -n 20 "$root.log" >&2 2>/dev/null || true
-        remove_root "$root.new"
+        grep -q -i 'no space left' "$log" 2>/dev/null && full=yes
+        [ "$(df -Pk "$(dirname "$target")" | awk 'NR == 2 { print $4 }')" -ge $((64 * 1024)) ] || full=yes
+        tail -n 30 "$log" >&2 2>/dev/null || true
+        remove_root "$new"
         [ "$full" = no ] || die "the disk is full; no root was left half made"
-        die "mmdebstrap could not make the root (its log: $root.log)"
+        die "mmdebstrap could not make the root $target (its log: $log)"
     fi
-    mv "$root.new" "$root"
+    mv "$new" "$target"
+)
+
+# Makes root $1 of release $2 with mmdebstrap_to, with mmdebstrap's options
+# $3.... mmdebstrap mounts /proc, /dev and /sys in the new root while it sets
+# it up; in a namespace of its own, a run cut short leaves none behind.
+make_root() {
+    made=$1
+    made_release=$2
+    shift 2
+    mmdebstrap_to "$made" "$made_release" "$made.log" unshare --mount --propagation private \
+        mmdebstrap --quiet --variant=apt --include=ca-certificates "$@"
 }
 
 # Root $1 of release $2, made with make_root (and options $3...) unless it is
@@ -243,31 +254,6 @@ prepare_build_root() {
         --dpkgopt='path-exclude=/usr/share/locale/*' --dpkgopt='path-exclude=/usr/share/doc/*' \
         --dpkgopt='path-include=/usr/share/doc/*/copyright'
 }
-
-# Makes tarball $1 of release $2 with mmdebstrap and its options $4..., from
-# the mirrors of mirror_lines, its output in log $3; the tarball's
-# compression comes from its name. $MMDEBSTRAP, if set, is the command that
-# runs it. Written under a name of its own and renamed when whole, so a run
-# cut short never leaves one for a later run to take.
-make_tarball() (
-    tarball=$1
-    release=$2
-    log=$3
-    shift 3
-    lines=$(mirror_lines "$release") || exit 1
-    ! release_has "$release" expired-release-ok || set -- '--aptopt=Acquire::Check-Valid-Until "false"' "$@"
-    case $lines in *https://*) set -- --include=ca-certificates "$@" ;; esac
-    new=$(dirname "$tarball")/new-$(basename "$tarball")
-    rm -f "$new"
-    say "making $tarball from:"
-    echo "$lines" | sed 's/^/    /'
-    if ! echo "$lines" | ${MMDEBSTRAP:-mmdebstrap} "$@" "$(release_field "$release" suite)" "$new" - >"$log" 2>&1; then
-        tail -n 30 "$log" >&2
-        rm -f "$new"
-        die "mmdebstrap could not make $tarball (its log: $log)"
-    fi
-    mv "$new" "$tarball"
-)
 
 # Whether file $1 is there and younger than a week: a kept tarball older
 # than that is made again, and a younger one brought up to date by its user.
