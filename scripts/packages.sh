@@ -30,5 +30,7 @@ WEB_TEST_PACKAGES="chromium firefox-esr $WEBKIT_DRIVER xvfb"
 
 # What the passes run on this machine, beside the roots they make: the
 # tools that make, fill and enter roots and tarballs, and Debian's own
-# builder and package checks. ./check installs them before any pass starts.
-PASS_PACKAGES="mmdebstrap rsync util-linux mount passwd uidmap sbuild autopkgtest piuparts apt-utils blhc reprotest diffoscope-minimal devscripts"
+# builder and package checks. ./check installs them before any pass starts,
+# without their recommendations, so what a pass needs of those is named here:
+# mmdebstrap makes a root of another architecture only with arch-test.
+PASS_PACKAGES="mmdebstrap arch-test rsync util-linux mount passwd uidmap sbuild autopkgtest piuparts apt-utils blhc reprotest diffoscope-minimal devscripts"
