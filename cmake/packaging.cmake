@@ -30,7 +30,9 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/noughts.6.in ${NOUGHTS_PACKAGING_
 # the Debian package for this alone, so that the release's validator decides.
 set(NOUGHTS_APPSTREAM_OVERRIDE "")
 find_program(NOUGHTS_APPSTREAMCLI appstreamcli)
-if(NOUGHTS_APPSTREAMCLI)
+if(NOT NOUGHTS_APPSTREAMCLI)
+  message(STATUS "appstreamcli not found: the lintian overrides hold none for its findings (install appstream)")
+else()
   execute_process(COMMAND ${NOUGHTS_APPSTREAMCLI} --version OUTPUT_VARIABLE appstream_version ERROR_QUIET)
   string(REGEX MATCH "[0-9]+[.][0-9.]+" appstream_version "${appstream_version}")
   if(appstream_version VERSION_GREATER_EQUAL 1.0)

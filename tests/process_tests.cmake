@@ -34,10 +34,10 @@ gtest_discover_tests(executable_test
 # The end-to-end tests drive the game through a real X server: xdotool
 # clicks and types, ImageMagick's import takes the screenshots, and Xlib with
 # Composite keeps the game's last frame readable after it has exited.
-find_program(XVFB Xvfb REQUIRED)
-find_program(XDOTOOL xdotool REQUIRED)
-find_program(IMPORT import REQUIRED)
-pkg_check_modules(XLIBS REQUIRED IMPORTED_TARGET x11 xcomposite)
+noughts_require_program(XVFB Xvfb xvfb)
+noughts_require_program(XDOTOOL xdotool xdotool)
+noughts_require_program(IMPORT import imagemagick)
+noughts_require_modules(XLIBS libxcomposite-dev x11 xcomposite)
 
 add_executable(e2e_test e2e_test.cpp)
 target_link_libraries(e2e_test PRIVATE GTest::gtest_main PkgConfig::SDL PkgConfig::XLIBS)
@@ -78,9 +78,13 @@ endif()
 # seat's pointer and keyboard driven through its X11 backend in an X server
 # of the session's own; grim reads what the compositor shows. Without them
 # (a build that leaves the tests' tools out) the Wayland games are not built.
+# sway starts XWayland for the cases that give the game an X server too.
 find_program(SWAY sway)
 find_program(GRIM grim)
-if(SWAY AND GRIM)
+find_program(XWAYLAND Xwayland)
+if(NOT SWAY OR NOT GRIM OR NOT XWAYLAND)
+  message(STATUS "sway, grim or Xwayland not found: the games on Wayland (wayland) are not built (install sway, grim and xwayland)")
+else()
   add_executable(wayland_test wayland_test.cpp)
   target_link_libraries(wayland_test PRIVATE GTest::gtest_main PkgConfig::SDL)
   reads_game_header(wayland_test)
