@@ -552,11 +552,11 @@ TEST_F(EndToEnd, ComputerBlocksAThreatOfCrosses)
     ASSERT_TRUE(first) << "no nought within " << milliseconds(REPLY_DEADLINE);
     const auto pause = Clock::now() - clicked;
     EXPECT_GE(pause, PAUSE_MIN) << "the reply came after " << milliseconds(pause);
-    if (const MachineLoad load = machine_load(); load.has_room()) {
-        EXPECT_LE(pause, REPLY_LATEST) << "the reply came after " << milliseconds(pause) << ", with " << load;
+    if (const UpperBounds bounds = upper_bounds(); bounds.hold()) {
+        EXPECT_LE(pause, REPLY_LATEST) << "the reply came after " << milliseconds(pause) << ", with " << bounds;
     } else {
-        std::cout << "the reply came after " << milliseconds(pause) << ", with " << load
-                  << ": too busy to hold it to " << milliseconds(REPLY_LATEST) << "\n";
+        std::cout << "the reply came after " << milliseconds(pause) << ", with " << bounds
+                  << ": not held to " << milliseconds(REPLY_LATEST) << "\n";
     }
     EXPECT_EQ(count_of(*first, 'x'), 1) << "board shown: " << *first;
     board = *first;

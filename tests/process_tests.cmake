@@ -95,7 +95,7 @@ else()
   starts_built_programs(wayland_test)
   add_dependencies(wayland_test noughts)
   add_test(NAME wayland COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/wayland-session ${TEST_EMULATOR} $<TARGET_FILE:wayland_test>)
-  set_tests_properties(wayland PROPERTIES TIMEOUT ${SESSION_TIMEOUT} LABELS "sdl;wayland")
+  set_tests_properties(wayland PROPERTIES TIMEOUT ${SESSION_TIMEOUT} LABELS "sdl;wayland" SKIP_RETURN_CODE 77)
   # On Wayland the libraries beneath SDL unload some of their own before the
   # game exits, and what those kept shows as leaks of no module, which no
   # suppression can name; the game's own leaks are caught on X and in the
