@@ -1,4 +1,4 @@
-# What the suite's scripts share: the release table, messages, root, locks, the disk, the mirror and clean roots.
+# What the suite's scripts share: the release table, messages and steps, root, locks, the disk, the mirror and clean roots.
 # shellcheck shell=sh
 
 # Sourced from the tree's top, where every script first goes.
@@ -15,6 +15,34 @@ say() {
 die() {
     say "$*" >&2
     exit 1
+}
+
+# The steps of a pass, said as they start and end: begin WHAT, then end
+# passed|failed WHAT, which adds how long the step took and keeps the line for
+# the pass's summary (steps_summary), which comes last.
+steps=""
+steps_failed=0
+step_started=0
+begin() {
+    step_started=$(date +%s)
+    say "== $*"
+}
+end() {
+    line="$1: $2 ($(($(date +%s) - step_started)) s)"
+    steps="$steps
+    $line"
+    say "$line"
+    [ "$1" = passed ] || steps_failed=$((steps_failed + 1))
+}
+# The lines of the steps so far, and the time since $1 (seconds since the
+# epoch, when the pass started); fails when a step failed.
+steps_summary() {
+    say "in $(($(date +%s) - $1)) s:$steps"
+    if [ "$steps_failed" -ne 0 ]; then
+        say "FAILED" >&2
+        return 1
+    fi
+    say "all passed"
 }
 
 # The proxies that apt, mmdebstrap and npm go through, from the caller's
