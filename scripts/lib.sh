@@ -60,13 +60,6 @@ become_root() {
     exec sudo --preserve-env="NOUGHTS_ROOT_CACHE,NOUGHTS_JOBS,NOUGHTS_MIRROR,CI,$(echo "$PROXIES" | tr ' ' ',')" "$0" "$@"
 }
 
-# The proxies set here, as NAME=VALUE words, a line each.
-proxy_settings() {
-    for name in $PROXIES; do
-        eval "[ -z \"\${$name:-}\" ] || echo \"$name=\$$name\""
-    done
-}
-
 # Holds lock file $1 on descriptor 9 until the script ends; says so first
 # when another run holds it.
 hold_lock() {
@@ -354,8 +347,8 @@ run_in_root() {
     root=$1
     command=$2
     shift 2
-    for setting in $(proxy_settings); do
-        set -- "$setting" "$@"
+    for name in $PROXIES; do
+        eval "[ -z \"\${$name:-}\" ] || set -- \"$name=\${$name}\" \"\$@\""
     done
     with_mounts "$root" chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive \
