@@ -1,4 +1,4 @@
-# What the suite's scripts share: the release table, messages, root, locks, the disk, the mirror and clean roots.
+# What the suite's scripts share: the release table, messages and steps, root, locks, the disk, the mirror and clean roots.
 # shellcheck shell=sh
 
 # Sourced from the tree's top, where every script first goes.
@@ -17,14 +17,47 @@ die() {
     exit 1
 }
 
-# Runs the calling script again as root, through sudo where there is one:
-# become_root WHAT ARGUMENTS...
+# The steps of a pass, said as they start and end: begin WHAT, then end
+# passed|failed WHAT, which adds how long the step took and keeps the line for
+# the pass's summary (steps_summary), which comes last.
+steps=""
+steps_failed=0
+step_started=0
+begin() {
+    step_started=$(date +%s)
+    say "== $*"
+}
+end() {
+    line="$1: $2 ($(($(date +%s) - step_started)) s)"
+    steps="$steps
+    $line"
+    say "$line"
+    [ "$1" = passed ] || steps_failed=$((steps_failed + 1))
+}
+# The lines of the steps so far, and the time since $1 (seconds since the
+# epoch, when the pass started); fails when a step failed.
+steps_summary() {
+    say "in $(($(date +%s) - $1)) s:$steps"
+    if [ "$steps_failed" -ne 0 ]; then
+        say "FAILED" >&2
+        return 1
+    fi
+    say "all passed"
+}
+
+# The proxies that apt, mmdebstrap and npm go through, from the caller's
+# environment to the run as root and into the roots. apt's own proxy setting
+# is the host's configuration, which apt on the host reads as it is.
+PROXIES="http_proxy https_proxy no_proxy HTTP_PROXY HTTPS_PROXY NO_PROXY"
+
+# Runs the calling script again as root, through sudo where there is one,
+# keeping the suite's own settings and the proxies: become_root WHAT ARGUMENTS...
 become_root() {
     [ "$(id -u)" -ne 0 ] || return 0
     what=$1
     shift
     command -v sudo >/dev/null 2>&1 || die "$what needs root; run this as root"
-    exec sudo --preserve-env=NOUGHTS_ROOT_CACHE,NOUGHTS_JOBS,CI "$0" "$@"
+    exec sudo --preserve-env="NOUGHTS_ROOT_CACHE,NOUGHTS_JOBS,NOUGHTS_MIRROR,CI,$(echo "$PROXIES" | tr ' ' ',')" "$0" "$@"
 }
 
 # Holds lock file $1 on descriptor 9 until the script ends; says so first
@@ -115,13 +148,53 @@ pass_rows() {
 # ---- The disk ----
 
 # Stops with one line when the disk that will hold folder $2 has less than $1
-# kilobytes free, for what $3 names.
+# kilobytes free, for what $3 names, less what the other passes running now
+# have reserved on it; else reserves the $1 kilobytes until this script ends
+# or asks again. A reservation is a file in $CACHE/room that its pass holds
+# a lock on (descriptor 7, which the pass's commands inherit), and the kernel
+# lets go of a lock when every process that held it is gone, however it
+# ended: a file that nobody holds, or whose pass's process is gone (a daemon
+# it started may hold the lock on), is a dead pass's, and is deleted. A
+# pass's reservation counts whole while it fills it, so the passes beside it
+# are told of less room than there is, never of more.
 require_room() {
     where=$2
     while [ ! -d "$where" ]; do where=$(dirname "$where"); done
-    free=$(df -Pk "$where" | awk 'NR == 2 { print $4 }')
-    [ "$free" -ge "$1" ] ||
+    rooms=$CACHE/room
+    mkdir -p "$rooms"
+    # This script's own reservation, if it had one, ends here.
+    exec 7>&-
+    # The reservations are read and written under one lock, so two passes
+    # asking at once see each other's.
+    exec 6>"$rooms.lock"
+    flock 6
+    set -- "$1" "$where" "$3" "$(df -Pk "$where" | awk 'NR == 2 { print $4, $6 }')"
+    free=${4%% *}
+    disk=${4#* }
+    held=0
+    holders=""
+    for file in "$rooms"/*; do
+        [ -f "$file" ] || continue
+        if flock -n "$file" true; then
+            rm -f "$file"
+            continue
+        fi
+        read -r kilobytes on holder what <"$file" || continue
+        kill -0 "$holder" 2>/dev/null || { rm -f "$file"; continue; }
+        [ "$on" = "$disk" ] || continue
+        held=$((held + kilobytes))
+        holders="${holders:+$holders, }$what"
+    done
+    if [ $((free - held)) -lt "$1" ]; then
+        exec 6>&-
+        [ "$held" -eq 0 ] ||
+            die "not enough disk space for $3: $((free / 1024)) MiB free in $where, $((held / 1024)) MiB of it reserved ($holders), $(($1 / 1024)) MiB needed"
         die "not enough disk space for $3: $((free / 1024)) MiB free in $where, $(($1 / 1024)) MiB needed"
+    fi
+    exec 7>"$(mktemp "$rooms/${0##*/}.XXXXXX")"
+    echo "$1 $disk $$ $3" >&7
+    flock 7
+    exec 6>&-
 }
 
 # Whether anything is mounted at or below folder $1, as this process sees it.
@@ -153,7 +226,7 @@ host_mirror() {
 
 # The apt lines for release $1, from the mirrors the host's own release
 # uses: the archive, and for a stable release its updates and, unless $2 is
-# no-security, its security suite. Stops with one line when the archive
+# without-security, its security suite. Stops with one line when the archive
 # cannot be reached.
 mirror_lines() {
     host_suite=$(host_suite)
@@ -169,7 +242,7 @@ mirror_lines() {
     if release_has "$1" stable; then
         echo "deb $archive $suite-updates main"
         security=$(host_mirror "$host_suite-security")
-        [ -z "$security" ] || [ "${2:-}" = no-security ] || echo "deb $security $suite-security main"
+        [ -z "$security" ] || [ "${2:-}" = without-security ] || echo "deb $security $suite-security main"
     fi
 }
 
@@ -178,24 +251,24 @@ mirror_lines() {
 # Makes $1, a root or a tarball of one (its compression from its name), of
 # release $2 by running mmdebstrap command $4... (the command and its
 # options), its output in log $3, from the mirrors of mirror_lines (without
-# the security suite when MIRROR is no-security). It is written as new-NAME
+# the security suite when SECURITY_SUITE is no). It is written as new-NAME
 # beside $1 and renamed when whole, so a run cut short (interrupted, killed,
 # the disk full) leaves nothing that a later run would take for it; that run
 # deletes it and starts again.
 mmdebstrap_to() (
     target=$1
-    release=$2
+    made_release=$2
     log=$3
     shift 3
-    lines=$(mirror_lines "$release" "${MIRROR:-}") || exit 1
-    ! release_has "$release" expired-release-ok || set -- "$@" '--aptopt=Acquire::Check-Valid-Until "false"'
+    lines=$(mirror_lines "$made_release" "$(security_choice)") || exit 1
+    ! release_has "$made_release" expired-release-ok || set -- "$@" '--aptopt=Acquire::Check-Valid-Until "false"'
     case $lines in *https://*) set -- "$@" --include=ca-certificates ;; esac
     new=$(dirname "$target")/new-$(basename "$target")
     remove_root "$new"
     mkdir -p "$(dirname "$target")"
     say "making $target from:"
     echo "$lines" | sed 's/^/    /'
-    if ! echo "$lines" | "$@" "$(release_field "$release" suite)" "$new" - >"$log" 2>&1; then
+    if ! echo "$lines" | "$@" "$(release_field "$made_release" suite)" "$new" - >"$log" 2>&1; then
         # On a full disk the log itself may have lost the words that say so.
         full=no
         grep -q -i 'no space left' "$log" 2>/dev/null && full=yes
@@ -208,42 +281,41 @@ mmdebstrap_to() (
     mv "$new" "$target"
 )
 
-# Makes root $1 of release $2 with mmdebstrap_to, with mmdebstrap's options
-# $3.... mmdebstrap mounts /proc, /dev and /sys in the new root while it sets
-# it up; in a namespace of its own, a run cut short leaves none behind.
-make_root() {
-    made=$1
-    made_release=$2
-    shift 2
-    mmdebstrap_to "$made" "$made_release" "$made.log" unshare --mount --propagation private \
-        mmdebstrap --quiet --variant=apt --include=ca-certificates "$@"
+# mirror_lines's choice of the security suite, from SECURITY_SUITE.
+security_choice() {
+    [ "${SECURITY_SUITE:-yes}" = yes ] || echo without-security
 }
 
-# Root $1 of release $2, made with make_root (and options $3...) unless it is
-# there: a folder without an os-release is no root, whatever left it.
-ensure_root() {
-    [ ! -f "$1/etc/os-release" ] || return 0
-    remove_root "$1"
-    make_root "$@"
-}
-
-# What a pass does before it uses root $1 of release $2: checks that the disk
-# has $3 MiB free for a new root or $4 for a kept one's builds, holds the
-# root's lock until the script ends, makes the root (ensure_root, with
-# options $5...) and brings it up to date.
+# What a pass does before it uses root $1 of release $2: holds the root's
+# lock until the script ends, reserves $3 MiB of the disk for a new root or
+# $4 for a kept one's builds (require_room), and brings a kept root up to
+# date or makes a new one with mmdebstrap's options $5.... A folder without
+# an os-release is no root, whatever left it. A kept root that cannot be
+# brought up to date (an upgrade that breaks, a mirror that answers badly) is
+# made again, once; a mirror that cannot be reached stops the pass with one
+# line first, leaving the root as it is. mmdebstrap mounts /proc, /dev and
+# /sys in the new root while it sets it up; in a namespace of its own, a run
+# cut short leaves none behind.
 prepare_root() {
-    if [ -f "$1/etc/os-release" ]; then
-        require_room $(($4 * 1024)) "$(dirname "$1")" "the builds in $1"
-    else
-        require_room $(($3 * 1024)) "$(dirname "$1")" "a new root in $1"
-    fi
-    hold_lock "$1.lock"
-    prepared=$1
-    prepared_release=$2
+    root_dir=$1
+    root_release=$2
+    new_room=$3
+    kept_room=$4
     shift 4
-    ensure_root "$prepared" "$prepared_release" "$@"
+    hold_lock "$root_dir.lock"
+    if [ -f "$root_dir/etc/os-release" ]; then
+        require_room $((kept_room * 1024)) "$(dirname "$root_dir")" "the builds in $root_dir"
+        mirror_lines "$root_release" "$(security_choice)" >/dev/null
+        say "bringing the root up to date"
+        refresh_root "$root_dir" && return 0
+        say "the kept root $root_dir could not be brought up to date; making it again"
+    fi
+    remove_root "$root_dir"
+    require_room $((new_room * 1024)) "$(dirname "$root_dir")" "a new root in $root_dir"
+    mmdebstrap_to "$root_dir" "$root_release" "$root_dir.log" unshare --mount --propagation private \
+        mmdebstrap --quiet --variant=apt --include=ca-certificates "$@" || exit 1
     say "bringing the root up to date"
-    refresh_root "$prepared"
+    refresh_root "$root_dir" || die "the new root $root_dir could not be brought up to date"
 }
 
 # prepare_root for a root for builds only, which a run makes again rather
@@ -270,11 +342,14 @@ with_mounts() {
 }
 
 # Runs command line $2 in root $1 as root, with_mounts. The environment is
-# the root's own, with the NAME=VALUE words that follow added.
+# the root's own, with the proxies and the NAME=VALUE words that follow added.
 run_in_root() {
     root=$1
     command=$2
     shift 2
+    for name in $PROXIES; do
+        eval "[ -z \"\${$name:-}\" ] || set -- \"$name=\${$name}\" \"\$@\""
+    done
     with_mounts "$root" chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive \
         "$@" /bin/sh -c "$command"
