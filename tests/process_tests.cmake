@@ -110,3 +110,32 @@ if(NOT NOUGHTS_SANITIZE)
   add_test(NAME with_x_namespaces COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/with-x-namespaces-test ${WITH_X})
   set_tests_properties(with_x_namespaces PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77)
 endif()
+
+# The game on GNOME's compositor, mutter, headless in a D-Bus session of its
+# own, which leaves a window's frame to the client: what the game's side of
+# the protocol shows (the compositor offers clients no screenshot). The
+# package's build leaves it out by label, as its compositor and libdecor's
+# frame plugin are the suite's to install, not the build's; the suite runs
+# it beside sway's games on each SDL 1.2 library.
+find_program(MUTTER mutter)
+find_program(GDBUS gdbus)
+find_program(DBUS_RUN_SESSION dbus-run-session)
+if(MUTTER AND GDBUS AND DBUS_RUN_SESSION)
+  add_executable(mutter_test mutter_test.cpp)
+  target_link_libraries(mutter_test PRIVATE GTest::gtest_main PkgConfig::SDL)
+  reads_game_header(mutter_test)
+  # It shares the games' harness for its waits and its runner of helper
+  # programs, not the pictures the others compare screens with, which the
+  # header defines in each program that includes it.
+  target_compile_options(mutter_test PRIVATE -Wno-unused-function)
+  target_compile_definitions(mutter_test PRIVATE
+    NOUGHTS_EXECUTABLE="$<TARGET_FILE:noughts>"
+    NOUGHTS_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  starts_built_programs(mutter_test)
+  add_dependencies(mutter_test noughts)
+  add_test(NAME mutter COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/mutter-session ${TEST_EMULATOR} $<TARGET_FILE:mutter_test>)
+  set_tests_properties(mutter PROPERTIES TIMEOUT ${SESSION_TIMEOUT} LABELS "sdl;mutter")
+  if(NOUGHTS_SANITIZE)
+    set_tests_properties(mutter PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:strict_string_checks=1")
+  endif()
+endif()
