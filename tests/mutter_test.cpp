@@ -128,8 +128,11 @@ protected:
 TEST_P(Mutter, OpensANativeWindowCrispWithATitleBar)
 {
     const MonitorScale& at = GetParam();
-    const Output scaled = run(SET_SCALE + " " + at.scale);
-    ASSERT_EQ(scaled.status, 0) << "the monitor would not take scale " << at.scale;
+    // Its messages and then its status come through the pipe.
+    const Output scaled = run(SET_SCALE + " " + at.scale + " 2>&1; echo \"status $?\"");
+    const std::string ok = "status 0\n";
+    ASSERT_TRUE(scaled.text.size() >= ok.size() && scaled.text.compare(scaled.text.size() - ok.size(), ok.size(), ok) == 0)
+        << "the monitor would not take scale " << at.scale << ": " << scaled.text;
     const long width = std::stol(at.surface);
     const long height = std::stol(std::string(at.surface).substr(std::string(at.surface).find('x') + 1));
 
