@@ -9,10 +9,11 @@
 # output white, mount, with which two X servers are started in mount
 # namespaces with a /tmp of their own each, and GNOME's compositor, mutter,
 # for the games on it, in a D-Bus session (dbus-run-session) whose monitors
-# gdbus sets and whose settings gsettings writes through dconf.
+# gdbus sets, whose settings gsettings writes through dconf and whose pointer
+# a script of python3's standard library drives.
 
 # On every release.
-TEST_PACKAGES="passwd mount x11-xserver-utils swaybg mutter dbus-daemon libglib2.0-bin dconf-gsettings-backend libbenchmark-dev clang-tidy cppcheck valgrind libsdl-ttf2.0-dev libpng-dev fonts-dejavu-core x11-apps lintian desktop-file-utils dpkg-dev file man-db groff-base binutils"
+TEST_PACKAGES="passwd mount x11-xserver-utils swaybg mutter dbus-daemon libglib2.0-bin dconf-gsettings-backend python3 libbenchmark-dev clang-tidy cppcheck valgrind libsdl-ttf2.0-dev libpng-dev fonts-dejavu-core x11-apps lintian desktop-file-utils dpkg-dev file man-db groff-base binutils"
 
 # What differs between releases, by the release's code name. Debian 12 keeps
 # the compatibility library's run-time files in a folder of their own beside

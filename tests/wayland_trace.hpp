@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 // The number that starts at `at`, after any spaces, a minus sign allowed;
 // -1 if none does.
@@ -135,9 +136,16 @@ inline std::string traced_surface_size(const std::string& log)
 // The window's frame as its client draws it: surfaces of its own placed on
 // the window's (subsurfaces), the title bar among them, and the window's
 // geometry, which with a title bar above the game reaches above its surface.
+struct FrameSurface {
+    std::string surface;
+    long x = 0;  // where it sits on the window's surface, as its last set_position put it
+    long y = 0;
+};
+
 struct TracedFrame {
     int subsurfaces = 0;  // of the window's surface
     int drawn = 0;        // of those, the ones with a buffer attached
+    std::vector<FrameSurface> surfaces;
     long x = 0;           // the window's geometry, as its last set_window_geometry gave it
     long y = 0;
     long width = -1;
@@ -161,8 +169,17 @@ inline TracedFrame traced_frame(const std::string& log)
         }
         ++frame.subsurfaces;
         const std::size_t child = line.find(", ");
-        const std::string surface = child == std::string::npos ? "" : text_until(line, child + 2, ',');
-        frame.drawn += !surface.empty() && !attached_buffer(log, surface, at).buffer.empty() ? 1 : 0;
+        FrameSurface placed;
+        placed.surface = child == std::string::npos ? "" : text_until(line, child + 2, ',');
+        frame.drawn += !placed.surface.empty() && !attached_buffer(log, placed.surface, at).buffer.empty() ? 1 : 0;
+        // get_subsurface(new id wl_subsurface@N, ...), then wl_subsurface@N.set_position(x, y)
+        const std::string position_key = text_until(line, sub_key.size(), ',') + ".set_position(";
+        const std::size_t position = log.rfind(position_key);
+        if (position != std::string::npos && position > at) {
+            placed.x = number_at(log, position + position_key.size());
+            placed.y = number_at(log, log.find(',', position) + 1);
+        }
+        frame.surfaces.push_back(placed);
     }
     // set_window_geometry(x, y, width, height)
     const std::string geometry_key = window.xdg_surface + ".set_window_geometry(";
