@@ -400,31 +400,30 @@ TEST_P(Mutter, ItsTitleBarStartsAMoveAndClosesIt)
     const TracedWindow window = traced_window(trace);
     const std::size_t made = trace.find(window.xdg_surface + ".get_toplevel(new id ");
     const std::string toplevel = made == std::string::npos ? "" : text_until(trace, trace.find("new id ", made) + 7, ')');
-    std::size_t from = trace.size();
+    const std::size_t pressed = trace.size();
     ASSERT_TRUE(pointer.send("press " + std::to_string(LEFT_BUTTON)));
     const auto drag_until = Clock::now() + SCREEN_DEADLINE;
-    while (trace.find(toplevel + ".move(", from) == std::string::npos && Clock::now() < drag_until) {
+    while (trace.find(toplevel + ".move(", pressed) == std::string::npos && Clock::now() < drag_until) {
         std::this_thread::sleep_for(10ms);
         trace = game.trace();
     }
-    ASSERT_NE(trace.find(toplevel + ".move(", from), std::string::npos) << "a press on the title bar began no move";
+    ASSERT_NE(trace.find(toplevel + ".move(", pressed), std::string::npos) << "a press on the title bar began no move";
     // The compositor takes the pointer from the client once it has the
-    // move; until then a step of the pointer is the client's motion still.
-    bool taken = false;
-    for (int steps = 0; !taken && steps < 20; ++steps) {
-        from = trace.size();
+    // move, at once or with the next motion; until then a step of the
+    // pointer is the client's motion still.
+    for (int steps = 0; !pointer_left_after(trace, pressed) && steps < 20; ++steps) {
+        const std::size_t from = trace.size();
         ASSERT_TRUE(pointer.move(1, 0));
         const auto step_until = Clock::now() + SCREEN_DEADLINE;
-        while (Clock::now() < step_until && !pointer_left_after(trace, from) && !pointer_after(trace, from)) {
+        while (Clock::now() < step_until && !pointer_left_after(trace, pressed) && !pointer_after(trace, from)) {
             std::this_thread::sleep_for(10ms);
             trace = game.trace();
         }
-        taken = pointer_left_after(trace, from);
     }
-    ASSERT_TRUE(taken) << "the compositor never took the pointer for the move";
+    ASSERT_TRUE(pointer_left_after(trace, pressed)) << "the compositor never took the pointer for the move";
     ASSERT_TRUE(pointer.send("release " + std::to_string(LEFT_BUTTON)));
     // The client hears of the pointer again once it moves after the move.
-    from = trace.size();
+    const std::size_t from = trace.size();
     ASSERT_TRUE(pointer.move(1, 1));
     ASSERT_TRUE(wait_for_pointer(game, from, &trace)) << "the pointer was not on the window after the move";
     // The close button, the title bar's rightmost, by its middle.
