@@ -7,11 +7,15 @@
 # pass lists a .changes file's .debs in its test, and useradd and xhost, with
 # which the Wayland games, run as root, make the plain user that their
 # compositor runs as and are let into its XWayland, swaybg, with which
-# bench/measure-wayland paints the output white, and mount, with which two X
-# servers are started in mount namespaces with a /tmp of their own each.
+# bench/measure-wayland paints the output white, mount, with which two X
+# servers are started in mount namespaces with a /tmp of their own each, and
+# GNOME's compositor, mutter, for the games on it, in a D-Bus session
+# (dbus-run-session) whose monitors gdbus sets, whose settings gsettings
+# writes through dconf and whose pointer a script of python3's standard
+# library drives.
 
 # On every release.
-TEST_PACKAGES="passwd mount x11-xserver-utils swaybg libbenchmark-dev clang-tidy cppcheck valgrind libsdl-ttf2.0-dev libpng-dev fonts-dejavu-core x11-apps lintian desktop-file-utils dpkg-dev devscripts file man-db groff-base binutils"
+TEST_PACKAGES="passwd mount x11-xserver-utils swaybg mutter dbus-daemon libglib2.0-bin dconf-gsettings-backend python3 libbenchmark-dev clang-tidy cppcheck valgrind libsdl-ttf2.0-dev libpng-dev fonts-dejavu-core x11-apps lintian desktop-file-utils dpkg-dev devscripts file man-db groff-base binutils"
 
 # What differs between releases, by the release's code name. Debian 12 keeps
 # the compatibility library's run-time files in a folder of their own beside

@@ -114,3 +114,38 @@ if(NOT NOUGHTS_SANITIZE)
   add_test(NAME with_x_namespaces COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/with-x-namespaces-test ${WITH_X})
   set_tests_properties(with_x_namespaces PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77)
 endif()
+
+# The game on GNOME's compositor, mutter, headless in a D-Bus session of its
+# own, which leaves a window's frame to the client: what the game's side of
+# the protocol shows (the compositor offers clients no screenshot), and the
+# title bar used with the compositor's own pointer, which a script of
+# python3's standard library drives over the session's bus. The
+# package's build leaves it out by label, as its compositor and libdecor's
+# frame plugin are the suite's to install, not the build's; the suite runs
+# it beside sway's games on each SDL 1.2 library.
+find_program(MUTTER mutter)
+find_program(GDBUS gdbus)
+find_program(DBUS_RUN_SESSION dbus-run-session)
+find_program(PYTHON3 python3)
+if(MUTTER AND GDBUS AND DBUS_RUN_SESSION AND PYTHON3)
+  add_executable(mutter_test mutter_test.cpp)
+  target_link_libraries(mutter_test PRIVATE GTest::gtest_main PkgConfig::SDL)
+  reads_game_header(mutter_test)
+  # It shares the games' harness for its waits and its runner of helper
+  # programs, not the pictures the others compare screens with, which the
+  # header defines in each program that includes it.
+  target_compile_options(mutter_test PRIVATE -Wno-unused-function)
+  target_compile_definitions(mutter_test PRIVATE
+    NOUGHTS_EXECUTABLE="$<TARGET_FILE:noughts>"
+    NOUGHTS_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  starts_built_programs(mutter_test)
+  add_dependencies(mutter_test noughts)
+  add_test(NAME mutter COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/mutter-session ${TEST_EMULATOR} $<TARGET_FILE:mutter_test>)
+  set_tests_properties(mutter PROPERTIES TIMEOUT ${SESSION_TIMEOUT} LABELS "sdl;mutter" SKIP_RETURN_CODE 77)
+  # As on sway, and more: the frame's plugin, which the library loads and
+  # unloads, letters its title through fontconfig, and what those keep at the
+  # game's exit shows as leaks of no module and of fontconfig's.
+  if(NOUGHTS_SANITIZE)
+    set_tests_properties(mutter PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:strict_string_checks=1")
+  endif()
+endif()

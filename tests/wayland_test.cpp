@@ -3,6 +3,7 @@
 #include "game_process.hpp"
 #include "screens.hpp"
 #include "sdl_library.hpp"
+#include "wayland_trace.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -72,18 +72,6 @@ struct View {
     int width = 0;
     int height = 0;
 };
-
-// The number that starts at `at`, after any spaces; -1 if none does.
-long number_at(const std::string& text, std::size_t at)
-{
-    while (at < text.size() && text[at] == ' ') {
-        ++at;
-    }
-    if (at >= text.size() || std::isdigit(static_cast<unsigned char>(text[at])) == 0) {
-        return -1;
-    }
-    return std::strtol(text.c_str() + at, nullptr, 10);
-}
 
 // The number after the first `key` in text from `from` on, before `until`.
 long number_after(const std::string& text, const std::string& key, std::size_t from, std::size_t until)
@@ -170,46 +158,7 @@ public:
 
     // The size of the buffer last attached to the window's surface, as the
     // client's side of the protocol shows it: "WxH", or empty.
-    std::string buffer_size() const
-    {
-        const std::string log = err();
-        // The window's surface is the one that became an xdg_surface last
-        // (SDL 2.32 makes its window twice); the cursor's surfaces get
-        // buffers of their own. Objects are named interface@id, and from
-        // libwayland 1.22 on interface#id.
-        const std::string made_key = "get_xdg_surface(new id xdg_surface";
-        const std::size_t made = log.rfind(made_key);
-        const std::size_t surface_at = made == std::string::npos ? made : log.find(", ", made);
-        const std::size_t surface_end = surface_at == std::string::npos ? surface_at : log.find(')', surface_at);
-        if (surface_end == std::string::npos) {
-            return "";
-        }
-        const std::string attach_key = log.substr(surface_at + 2, surface_end - surface_at - 2) + ".attach(";
-        const std::size_t attached = log.rfind(attach_key);
-        const std::size_t buffer_end = attached == std::string::npos || attached < made
-                                           ? std::string::npos
-                                           : log.find(',', attached);
-        if (buffer_end == std::string::npos) {
-            return "";
-        }
-        const std::string buffer = log.substr(attached + attach_key.size(), buffer_end - attached - attach_key.size());
-        if (buffer == "nil") {
-            return "";
-        }
-        // The latest buffer of that id made before it was attached:
-        // create_buffer(new id BUFFER, offset, width, height, stride, format).
-        const std::string create_key = "create_buffer(new id " + buffer + ", ";
-        const std::size_t created = log.rfind(create_key, attached);
-        if (created == std::string::npos) {
-            return "";
-        }
-        const std::size_t width_at = log.find(", ", created + create_key.size());
-        const std::size_t height_at = width_at == std::string::npos ? width_at : log.find(", ", width_at + 2);
-        if (height_at == std::string::npos) {
-            return "";
-        }
-        return std::to_string(number_at(log, width_at + 2)) + "x" + std::to_string(number_at(log, height_at + 2));
-    }
+    std::string buffer_size() const { return attached_buffer_size(err()); }
 
 private:
     // A folder of the game's own for its standard error; /tmp if none can be made.
