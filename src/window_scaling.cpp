@@ -120,10 +120,7 @@ std::optional<double> shared_scale(const std::vector<double>& output_scales)
         return std::nullopt;
     }
     const double first = in_steps(output_scales.front());
-    for (const double scale : output_scales) {
-        if (scale <= 0 || in_steps(scale) != first) {
-            return std::nullopt;
-        }
-    }
-    return first;
+    const bool alike = std::all_of(output_scales.begin(), output_scales.end(),
+                                   [first](double scale) { return scale > 0 && in_steps(scale) == first; });
+    return alike ? std::optional<double>(first) : std::nullopt;
 }

@@ -743,10 +743,10 @@ struct TwoScreens {
     OutputScale expected;
     // Whether the library's first frame is drawn at the scale of the output
     // the window opens on. Before the window is shown no client can know
-    // that output, and the libraries draw their first frame at the highest
-    // scale of any output (SDL 2.26) or the first output's (SDL 2.32 and SDL
-    // 3), and the next ones at the scale the compositor then gives them; the
-    // game draws the next one when it is clicked.
+    // that output, and SDL draws its first frame at the highest scale of any
+    // output, the next ones at the scale the compositor then gives (SDL 2.32
+    // and SDL 3; SDL 2.26 keeps the highest); the game draws the next one
+    // when it is clicked.
     bool first_frame_at_its_scale = true;
 };
 
@@ -842,7 +842,7 @@ TEST_P(TwoOutputs, ShowTheGameAsCrispAsTheOutputItOpensOnAllows)
 INSTANTIATE_TEST_SUITE_P(
     Arrangements, TwoOutputs,
     testing::Values(TwoScreens{"fractional_first_game_on_whole", 1.5, 1, 2, AT_1, false},
-                    TwoScreens{"whole_first_game_on_whole", 1, 1.5, 1, AT_1},
+                    TwoScreens{"whole_first_game_on_whole", 1, 1.5, 1, AT_1, false},
                     TwoScreens{"fractional_first_game_on_double", 1.5, 2, 2, AT_2},
                     TwoScreens{"double_first_game_on_double", 2, 1.5, 1, AT_2},
                     TwoScreens{"fractional_first_game_on_fractional", 1.5, 1, 1, LEFT_AT_1_5},
