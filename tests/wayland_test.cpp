@@ -733,12 +733,14 @@ INSTANTIATE_TEST_SUITE_P(Scales, ClicksAtScale, testing::Values(AT_1, AT_1_25, A
 // the window the game asks for must suit every output that it may: the
 // game's own size wherever the outputs' scales differ, which each output of
 // a whole scale shows pixel for pixel, and which one of a fractional scale
-// enlarges as the library does when left alone. Each arrangement comes in
-// both orders, since a client sees the outputs in the compositor's order.
+// enlarges as the library does when left alone. A client sees the outputs
+// in the order the compositor lists them, which depends on its version and
+// its history (sway 1.7 lists X11-1 first; sway 1.10 lists X11-2 first once
+// both have been set up again), so each arrangement comes both ways round.
 struct TwoScreens {
     const char* name;
-    double first;   // X11-1's scale, listed first
-    double second;  // X11-2's, to its right
+    double first;   // X11-1's scale, on the left
+    double second;  // X11-2's, on its right
     int on;         // the output focused, 1 or 2
     OutputScale expected;
     // Whether the library's first frame is drawn at the scale of the output
@@ -841,13 +843,13 @@ TEST_P(TwoOutputs, ShowTheGameAsCrispAsTheOutputItOpensOnAllows)
 
 INSTANTIATE_TEST_SUITE_P(
     Arrangements, TwoOutputs,
-    testing::Values(TwoScreens{"fractional_first_game_on_whole", 1.5, 1, 2, AT_1, false},
-                    TwoScreens{"whole_first_game_on_whole", 1, 1.5, 1, AT_1, false},
-                    TwoScreens{"fractional_first_game_on_double", 1.5, 2, 2, AT_2},
-                    TwoScreens{"double_first_game_on_double", 2, 1.5, 1, AT_2},
-                    TwoScreens{"fractional_first_game_on_fractional", 1.5, 1, 1, LEFT_AT_1_5},
-                    TwoScreens{"whole_first_game_on_fractional", 1, 1.5, 2, LEFT_AT_1_5},
-                    TwoScreens{"alike_game_on_second", 1.5, 1.5, 2, AT_1_5}),
+    testing::Values(TwoScreens{"fractional_left_game_on_whole_right", 1.5, 1, 2, AT_1, false},
+                    TwoScreens{"whole_left_game_on_it_fractional_right", 1, 1.5, 1, AT_1, false},
+                    TwoScreens{"fractional_left_game_on_double_right", 1.5, 2, 2, AT_2},
+                    TwoScreens{"double_left_game_on_it_fractional_right", 2, 1.5, 1, AT_2},
+                    TwoScreens{"fractional_left_game_on_it_whole_right", 1.5, 1, 1, LEFT_AT_1_5},
+                    TwoScreens{"whole_left_game_on_fractional_right", 1, 1.5, 2, LEFT_AT_1_5},
+                    TwoScreens{"alike_game_on_right", 1.5, 1.5, 2, AT_1_5}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
