@@ -341,8 +341,9 @@ protected:
     void SetUp() override
     {
         std::cout << "on " << sdl_library_name() << "\n";
-        if (!sdl_is_compat()) {
-            GTEST_SKIP() << "the classic SDL 1.2 has no Wayland driver";
+        if (sdl_is_compat() == for_the_classic_library()) {
+            GTEST_SKIP() << (sdl_is_compat() ? "a case for the classic SDL 1.2"
+                                             : "the classic SDL 1.2 has no Wayland driver");
         }
         ASSERT_FALSE(SEAT_DISPLAY.empty()) << "no compositor: run this under wayland-session";
         // Each case is for sessions of one output or for those of two, which
@@ -353,6 +354,7 @@ protected:
     }
 
     virtual int outputs() const { return 1; }
+    virtual bool for_the_classic_library() const { return false; }
 };
 
 // A game in a window of the compositor's, at a scale: native (xdg_shell) or
@@ -641,6 +643,28 @@ INSTANTIATE_TEST_SUITE_P(Drivers, BothDisplays,
                          testing::Values(DriverChoice{"wayland", "wayland", "xdg_shell"},
                                          DriverChoice{"x11", "x11", "xwayland"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The classic SDL 1.2 reads SDL_VIDEODRIVER too and knows no Wayland driver:
+// the game names none for it, and beside XWayland it opens its X window
+// there, as it always has.
+class ClassicBesideXWayland : public PlayingOnWayland {
+protected:
+    bool for_the_classic_library() const override { return true; }
+};
+
+TEST_F(ClassicBesideXWayland, OpensItsXWindowThereAndPlays)
+{
+    const std::string x_display = setting("NOUGHTS_XWAYLAND_DISPLAY", "");
+    ASSERT_FALSE(x_display.empty()) << "the session has no XWayland";
+    open_game(AT_1, {"DISPLAY=" + x_display}, "xwayland");
+    start(Mode::two_player);
+    ASSERT_TRUE(becomes(playing_screen(Mode::two_player, EMPTY_BOARD, 'x'), "a new game"));
+    click_cell({0, 2}, 1);
+    Board board = EMPTY_BOARD;
+    mark(board, {0, 2}) = 'x';
+    ASSERT_TRUE(becomes(playing_screen(Mode::two_player, board, 'o'), "a cross"));
+    quit_with_escape();
+}
 
 // Where the library puts a click on a device row of the window, in the
 // game's rows. The compositor gives the pointer's place in logical pixels, a
