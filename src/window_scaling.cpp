@@ -1,4 +1,4 @@
-// Picks the window that keeps the game crisp on a Wayland output of a fractional scale.
+// Picks the window that keeps the game crisp on Wayland outputs of one fractional scale, and finds the scale every output shares.
 #include "window_scaling.hpp"
 
 #include "presentation.hpp"

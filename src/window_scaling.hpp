@@ -1,4 +1,4 @@
-// The window that keeps the game crisp on a Wayland output of a fractional scale, and the setting that asks the compatibility library for it.
+// The window that keeps the game crisp on Wayland outputs of one fractional scale, the setting that asks the compatibility library for it, and the scale every output shares.
 #pragma once
 
 #include <optional>
