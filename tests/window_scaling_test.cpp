@@ -1,4 +1,4 @@
-// Tests of the window that keeps the game crisp at a fractional Wayland scale: windows worked out by hand, and every scale's window as the library and the compositor make it.
+// Tests of the window that keeps the game crisp at a fractional Wayland scale: windows worked out by hand, every scale's window as the library and the compositor make it, and the scale a set of outputs shares.
 #include "presentation.hpp"
 #include "window_scaling.hpp"
 
