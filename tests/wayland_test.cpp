@@ -705,48 +705,59 @@ std::optional<Mode> panel_button(int row)
 // logical ones, 397 are 264 and two thirds). Where a library is known to
 // put such a click on the next game pixel, the case expects what it does
 // and says so.
-class ClicksAtScale : public PlayingOnWayland, public testing::WithParamInterface<OutputScale> {
-protected:
-    void SetUp() override
-    {
-        PlayingOnWayland::SetUp();
-        if (!IsSkipped() && !HasFatalFailure()) {
-            open_game(GetParam(), {}, "xdg_shell");
-        }
-    }
-};
-
 struct EdgeClick {
     const char* what;
     int row;    // the game row
     bool last;  // its last device row, else its first
 };
 
+class ClicksAtScale : public PlayingOnWayland, public testing::WithParamInterface<OutputScale> {
+protected:
+    // Each click starts the other mode, so that each shows.
+    void click_every_edge_of_the_buttons()
+    {
+        const EdgeClick clicks[] = {
+            {"the one-player button's first row", BUTTON_1P_Y, false},
+            {"the two-player button's first row", BUTTON_2P_Y, false},
+            {"the one-player button's last row", BUTTON_2P_Y - 1, true},
+            {"the two-player button's last row", STATUS_Y - 1, true},
+        };
+        const int buffer_height = HEIGHT * at_.pixel_size;
+        std::optional<Mode> shown;
+        for (const EdgeClick& c : clicks) {
+            const int device_row = c.row * at_.pixel_size + (c.last ? at_.pixel_size - 1 : 0);
+            const int reported = library_row(device_row, at_, buffer_height);
+            if (reported != c.row) {
+                std::cout << sdl_library_name() << " over SDL " << sdl2_beneath().major << "." << sdl2_beneath().minor
+                          << "." << sdl2_beneath().patch << " puts a click on device row " << device_row
+                          << " of game row " << c.row << " (" << c.what << ") on game row " << reported << "\n";
+            }
+            shown = panel_button(reported).has_value() ? panel_button(reported) : shown;
+            click(PANEL_X + PANEL_WIDTH / 2, c.row, 0, c.last ? at_.pixel_size - 1 : 0);
+            const Picture expected = shown ? playing_screen(*shown, EMPTY_BOARD, 'x') : opening_screen();
+            ASSERT_TRUE(becomes(expected, std::string("after a click on ") + c.what));
+        }
+        quit_with_escape();
+    }
+};
+
 TEST_P(ClicksAtScale, ReachTheGamePixelFromEveryDevicePixel)
 {
-    // Each click starts the other mode, so that each shows.
-    const EdgeClick clicks[] = {
-        {"the one-player button's first row", BUTTON_1P_Y, false},
-        {"the two-player button's first row", BUTTON_2P_Y, false},
-        {"the one-player button's last row", BUTTON_2P_Y - 1, true},
-        {"the two-player button's last row", STATUS_Y - 1, true},
-    };
-    const int buffer_height = HEIGHT * at_.pixel_size;
-    std::optional<Mode> shown;
-    for (const EdgeClick& c : clicks) {
-        const int device_row = c.row * at_.pixel_size + (c.last ? at_.pixel_size - 1 : 0);
-        const int reported = library_row(device_row, at_, buffer_height);
-        if (reported != c.row) {
-            std::cout << sdl_library_name() << " over SDL " << sdl2_beneath().major << "." << sdl2_beneath().minor
-                      << "." << sdl2_beneath().patch << " puts a click on device row " << device_row << " of game row "
-                      << c.row << " (" << c.what << ") on game row " << reported << "\n";
-        }
-        shown = panel_button(reported).has_value() ? panel_button(reported) : shown;
-        click(PANEL_X + PANEL_WIDTH / 2, c.row, 0, c.last ? at_.pixel_size - 1 : 0);
-        const Picture expected = shown ? playing_screen(*shown, EMPTY_BOARD, 'x') : opening_screen();
-        ASSERT_TRUE(becomes(expected, std::string("after a click on ") + c.what));
+    open_game(GetParam(), {}, "xdg_shell");
+    if (!HasFatalFailure()) {
+        click_every_edge_of_the_buttons();
     }
-    quit_with_escape();
+}
+
+// The same in the native window the game takes with XWayland beside.
+TEST_P(ClicksAtScale, ReachTheGamePixelFromEveryDevicePixelWithXWaylandBeside)
+{
+    const std::string x_display = setting("NOUGHTS_XWAYLAND_DISPLAY", "");
+    ASSERT_FALSE(x_display.empty()) << "the session has no XWayland";
+    open_game(GetParam(), {"DISPLAY=" + x_display}, "xdg_shell");
+    if (!HasFatalFailure()) {
+        click_every_edge_of_the_buttons();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, ClicksAtScale, testing::Values(AT_1, AT_1_25, AT_1_5, AT_1_75, AT_2, AT_3),
