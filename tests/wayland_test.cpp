@@ -781,9 +781,8 @@ struct TwoScreens {
     // Whether the library's first frame is drawn at the scale of the output
     // the window opens on. Before the window is shown no client can know
     // that output, and SDL draws its first frame at the highest scale of any
-    // output, the next ones at the scale the compositor then gives (SDL 2.32
-    // and SDL 3; SDL 2.26 keeps the highest); the game draws the next one
-    // when it is clicked.
+    // output, the next ones at the scale of the output the window is on; the
+    // game draws the next one when it is clicked.
     bool first_frame_at_its_scale = true;
 };
 
@@ -839,9 +838,9 @@ TEST_P(TwoOutputs, ShowTheGameAsCrispAsTheOutputItOpensOnAllows)
         EXPECT_FALSE(buffer.empty()) << "no buffer attached";
         return;
     }
-    // The buffer is the library's to choose (SDL 2.26 takes the highest
-    // scale of any output for it, which the compositor shrinks): what is
-    // checked is what the output shows, pixel for pixel.
+    // The buffer is the library's to choose (its first at the highest scale
+    // of any output, which the compositor shrinks): what is checked is what
+    // the output shows, pixel for pixel.
     at_ = at;
     origin_x_ = origin_;
     seat_x_ = seat_;
