@@ -4,6 +4,8 @@
 #include "desktop_scale.hpp"
 #include "window_scaling.hpp"
 
+#include <SDL.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -45,10 +47,35 @@ long desktop_scale()
     return end != gdk_scale && *end == '\0' ? factor : 1;
 }
 
+// The compatibility library numbers its releases from 1.2.50 on; the classic
+// SDL 1.2 ended at 1.2.15 and knows no Wayland driver.
+constexpr Uint8 FIRST_COMPAT_PATCH = 50;
+
+bool library_is_compat()
+{
+    const SDL_version* linked = SDL_Linked_Version();
+    return linked->major == 1 && linked->minor == 2 && linked->patch >= FIRST_COMPAT_PATCH;
+}
+
+// SDL 2 takes X11 wherever there is an X display, and so does SDL 3 where
+// the compositor lacks the FIFO protocol: on a Wayland desktop, which runs
+// XWayland beside, that is an X window the compositor enlarges for itself,
+// smoothly. The native window is asked for first, X11 kept after it for a
+// compositor SDL cannot open one on, but only where the window gets a frame:
+// the compositor's own, or libdecor's where it draws none (GNOME).
+void prefer_wayland_window(const WaylandCompositor& compositor)
+{
+    if (std::getenv("SDL_VIDEODRIVER") != nullptr || std::getenv("DISPLAY") == nullptr || !compositor.connected ||
+        !library_is_compat()) {
+        return;
+    }
+    if (compositor.server_side_frames || libdecor_draws_frames()) {
+        setenv("SDL_VIDEODRIVER", "wayland,x11", 0);
+    }
+}
+
 // Whether the library opens its window on Wayland: where there is no X
-// display, or where the player named the Wayland driver. With both displays
-// there, SDL 2 takes X11 through XWayland, whose windows the compositor
-// enlarges itself.
+// display, or where the player or the game named the Wayland driver first.
 bool opens_on_wayland()
 {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -62,10 +89,18 @@ bool opens_on_wayland()
 // library draws it in as many device pixels. At a whole scale every game
 // pixel is then a square of whole device pixels. At a fractional one (1.5,
 // 1.75) it would not be, so the window is made a little larger, until its
-// device pixels take the screen by a whole factor again.
-void scale_window_for_output()
+// device pixels take the screen by a whole factor again. That window suits
+// only the scale it is made for, and the window opens on an output that no
+// client can know before it is there (the one the compositor has focused):
+// where the outputs' scales differ it is left at the game's own size, crisp
+// on each output of a whole scale, the library's own enlargement elsewhere.
+void scale_window_for_outputs(const WaylandCompositor& compositor)
 {
-    if (const auto window = crisp_window(wayland_output_scale())) {
+    const auto scale = shared_scale(compositor.output_scales);
+    if (!scale) {
+        return;
+    }
+    if (const auto window = crisp_window(*scale)) {
         setenv("SDL12COMPAT_WINDOW_SCALING", window->window_scaling.c_str(), 0);
     }
 }
@@ -74,14 +109,14 @@ void scale_window_for_output()
 // compatibility library enlarges the game's by that factor, with the clicks
 // mapped back. On a Wayland session the compositor's own scale applies
 // instead, and the X11 desktop's is left alone.
-void scale_window_as_desktop()
+void scale_window_as_desktop(const WaylandCompositor& compositor)
 {
     if (std::getenv("SDL12COMPAT_WINDOW_SCALING") != nullptr) {
         return;
     }
     if (std::getenv("WAYLAND_DISPLAY") != nullptr) {
         if (opens_on_wayland()) {
-            scale_window_for_output();
+            scale_window_for_outputs(compositor);
         }
         return;
     }
@@ -100,5 +135,7 @@ void set_library_defaults()
         // The last argument 0 keeps a value the player gave.
         setenv(setting.name, setting.value, 0);
     }
-    scale_window_as_desktop();
+    const WaylandCompositor compositor = wayland_compositor();
+    prefer_wayland_window(compositor);
+    scale_window_as_desktop(compositor);
 }

@@ -1,4 +1,4 @@
-// Picks the window that keeps the game crisp on a Wayland output of a fractional scale.
+// Picks the window that keeps the game crisp on Wayland outputs of one fractional scale, and finds the scale every output shares.
 #include "window_scaling.hpp"
 
 #include "presentation.hpp"
@@ -13,6 +13,12 @@ namespace {
 // Compositors give fractional scales in steps of 1/120, the unit of the
 // Wayland protocol for them; an output's sizes give its scale a little off.
 constexpr double SCALE_STEPS = 120;
+// The step nearest to a scale read from an output's sizes.
+double in_steps(double scale)
+{
+    return std::round(scale * SCALE_STEPS) / SCALE_STEPS;
+}
+
 // A larger window than twice the game's own size on each side is no longer
 // the game as it was meant to look: the library's own enlargement is left.
 constexpr int MAX_ENLARGEMENT = 2;
@@ -92,7 +98,7 @@ std::optional<CrispWindow> window_of_pixel_size(double scale, int pixel_size)
 
 std::optional<CrispWindow> crisp_window(double output_scale)
 {
-    const double scale = std::round(output_scale * SCALE_STEPS) / SCALE_STEPS;
+    const double scale = in_steps(output_scale);
     if (scale < 1 || scale == std::floor(scale)) {
         return std::nullopt;
     }
@@ -106,4 +112,15 @@ std::optional<CrispWindow> crisp_window(double output_scale)
         }
     }
     return std::nullopt;
+}
+
+std::optional<double> shared_scale(const std::vector<double>& output_scales)
+{
+    if (output_scales.empty()) {
+        return std::nullopt;
+    }
+    const double first = in_steps(output_scales.front());
+    const bool alike = std::all_of(output_scales.begin(), output_scales.end(),
+                                   [first](double scale) { return scale > 0 && in_steps(scale) == first; });
+    return alike ? std::optional<double>(first) : std::nullopt;
 }

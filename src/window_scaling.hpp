@@ -1,8 +1,9 @@
-// The window that keeps the game crisp on a Wayland output of a fractional scale, and the setting that asks the compatibility library for it.
+// The window that keeps the game crisp on Wayland outputs of one fractional scale, the setting that asks the compatibility library for it, and the scale every output shares.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <vector>
 
 struct CrispWindow {
     std::string window_scaling;  // SDL12COMPAT_WINDOW_SCALING's value
@@ -15,3 +16,8 @@ struct CrispWindow {
 // crisp, for a scale below 1, and for one that no window up to twice the
 // game's own size on each side makes crisp.
 std::optional<CrispWindow> crisp_window(double output_scale);
+
+// The scale every output shares, in the steps of 1/120 that compositors give
+// scales in; none where there is no output, where one's scale is unknown or
+// where two differ, since a window opens on one that cannot be known first.
+std::optional<double> shared_scale(const std::vector<double>& output_scales);

@@ -94,14 +94,20 @@ else()
     XDOTOOL="${XDOTOOL}")
   starts_built_programs(wayland_test)
   add_dependencies(wayland_test noughts)
+  # Once with one output, and once with two of different scales side by
+  # side; each case runs in the sessions it is for and skips the others.
   add_test(NAME wayland COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/wayland-session ${TEST_EMULATOR} $<TARGET_FILE:wayland_test>)
-  set_tests_properties(wayland PROPERTIES TIMEOUT ${SESSION_TIMEOUT} LABELS "sdl;wayland" SKIP_RETURN_CODE 77)
+  add_test(NAME wayland_two_outputs COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/wayland-session --outputs 2
+                                            ${TEST_EMULATOR} $<TARGET_FILE:wayland_test>)
+  set_tests_properties(wayland wayland_two_outputs PROPERTIES TIMEOUT ${SESSION_TIMEOUT} LABELS "sdl;wayland"
+                                                              SKIP_RETURN_CODE 77)
   # On Wayland the libraries beneath SDL unload some of their own before the
   # game exits, and what those kept shows as leaks of no module, which no
   # suppression can name; the game's own leaks are caught on X and in the
   # in-process tests. Every other check of the sanitizers stays.
   if(NOUGHTS_SANITIZE)
-    set_tests_properties(wayland PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:strict_string_checks=1")
+    set_tests_properties(wayland wayland_two_outputs PROPERTIES
+                         ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:strict_string_checks=1")
   endif()
 endif()
 

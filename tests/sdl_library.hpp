@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include <dlfcn.h>
+
 #include <string>
 
 // One row per library release whose texts we have seen: a row holds from its
@@ -62,4 +64,44 @@ inline std::string sdl_library_name()
 inline std::string sdl_missing_file_reason(const std::string& path)
 {
     return "Couldn't open " + path + sdl_library().missing_file_tail;
+}
+
+// The version of the SDL 2 beneath the compatibility library, which it loads
+// by this name; 0 for its parts where there is none (the classic library).
+struct Sdl2Version {
+    int major = 0;
+    int minor = 0;
+    int patch = 0;
+};
+
+inline Sdl2Version sdl2_beneath()
+{
+    Sdl2Version version;
+    if (!sdl_is_compat()) {
+        return version;
+    }
+    void* library = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_LOCAL);
+    if (library == nullptr) {
+        return version;
+    }
+    struct {
+        Uint8 major, minor, patch;
+    } linked = {};
+    if (auto* get_version = reinterpret_cast<void (*)(void*)>(dlsym(library, "SDL_GetVersion"))) {
+        get_version(&linked);
+        version = {linked.major, linked.minor, linked.patch};
+    }
+    dlclose(library);
+    return version;
+}
+
+// sdl2-compat, the SDL 2 over SDL 3, numbers its releases 2.32.50 and up.
+// From 2.32.58 on it rounds a click's place in the game's pixels to the
+// nearest whole pixel, where SDL 2 itself cuts it to the pixel it falls in:
+// a click on the second half of a game pixel's device pixels goes to the
+// next game pixel.
+inline bool sdl2_rounds_clicks()
+{
+    const Sdl2Version version = sdl2_beneath();
+    return version.major == 2 && version.minor == 32 && version.patch >= 58;
 }

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -51,6 +52,17 @@ constexpr OutputScale AT_3 = {"x3", 3, 3, WIDTH, HEIGHT, "960x720"};
 // which the compositor and the library round to 641; 274 are 479.5, 480.
 constexpr OutputScale AT_1_5 = {"x1_5", 1.5, 2, 427, 320, "641x480"};
 constexpr OutputScale AT_1_75 = {"x1_75", 1.75, 2, 366, 274, "641x480"};
+// 512 by 384 logical pixels are 640 by 480 device pixels at 1.25.
+constexpr OutputScale AT_1_25 = {"x1_25", 1.25, 2, 512, 384, "640x480"};
+// What the library makes of the game's own size at 1.5, left alone: each
+// game pixel one and a half device pixels.
+constexpr OutputScale LEFT_AT_1_5 = {"x1_5_left_alone", 1.5, 0, WIDTH, HEIGHT, ""};
+
+// The session's outputs: one, or two side by side (wayland-session --outputs 2).
+const int OUTPUTS = std::atoi(setting("NOUGHTS_OUTPUTS", "1").c_str());
+// Each output is this many device pixels across, a window of the seat's X
+// server, the second to the right of the first.
+constexpr int OUTPUT_DEVICE_WIDTH = 1680;
 
 // Every output at this scale: a number of whole or fractional steps.
 void set_scale(double scale)
@@ -198,10 +210,11 @@ private:
 // there): its logical pixels, at the output's scale, as device pixels, cut
 // to the screen's own enlargement. The capture is a logical pixel larger
 // than the window, so that rounding never leaves a device pixel of it out.
-std::optional<Picture> screenshot(const OutputScale& at)
+std::optional<Picture> screenshot(const OutputScale& at, int origin_x = 0)
 {
     std::ostringstream command;
-    command << "grim -s " << at.scale << " -g '0,0 " << at.width + 1 << "x" << at.height + 1 << "' -t ppm -";
+    command << "grim -s " << at.scale << " -g '" << origin_x << ",0 " << at.width + 1 << "x" << at.height + 1
+            << "' -t ppm -";
     const Output shot = run(command.str());
     const std::optional<Picture> whole = shot.status == 0 ? parse_ppm(shot.text) : std::nullopt;
     const int width = WIDTH * at.pixel_size;
@@ -249,15 +262,15 @@ Picture shrunk(const Picture& shot, int factor)
 }
 
 // Polls screenshots until the window shows the screen enlarged exactly.
-testing::AssertionResult screen_becomes(const OutputScale& at, const Picture& expected, const std::string& what,
-                                        Clock::duration deadline = SCREEN_DEADLINE)
+testing::AssertionResult screen_becomes(const OutputScale& at, int origin_x, const Picture& expected,
+                                        const std::string& what, Clock::duration deadline = SCREEN_DEADLINE)
 {
     const int factor = at.pixel_size;
     const Picture big = scaled(expected, factor);
     const auto start = Clock::now();
     std::string last = "no screenshot could be taken";
     do {
-        if (const auto shot = screenshot(at)) {
+        if (const auto shot = screenshot(at, origin_x)) {
             const Difference d = compare(*shot, big);
             if (d.count == 0) {
                 return testing::AssertionSuccess();
@@ -277,11 +290,20 @@ protected:
     void SetUp() override
     {
         std::cout << "on " << sdl_library_name() << "\n";
-        if (!sdl_is_compat()) {
-            GTEST_SKIP() << "the classic SDL 1.2 has no Wayland driver";
+        if (sdl_is_compat() == for_the_classic_library()) {
+            GTEST_SKIP() << (sdl_is_compat() ? "a case for the classic SDL 1.2"
+                                             : "the classic SDL 1.2 has no Wayland driver");
         }
         ASSERT_FALSE(SEAT_DISPLAY.empty()) << "no compositor: run this under wayland-session";
+        // Each case is for sessions of one output or for those of two, which
+        // the suite runs this program in once each.
+        if (OUTPUTS != outputs()) {
+            GTEST_SKIP() << "a case for a session of " << outputs() << " outputs, and this one has " << OUTPUTS;
+        }
     }
+
+    virtual int outputs() const { return 1; }
+    virtual bool for_the_classic_library() const { return false; }
 };
 
 // A game in a window of the compositor's, at a scale: native (xdg_shell) or
@@ -290,15 +312,25 @@ class PlayingOnWayland : public Wayland {
 protected:
     void open_game(const OutputScale& at, const std::vector<std::string>& settings, const std::string& shell)
     {
-        at_ = at;
         set_scale(at.scale);
+        open_game_here(at, settings, shell);
+    }
+
+    // On the outputs as they are, on the one whose logical pixels start at
+    // origin_x and whose window in the seat's X server starts at seat_x.
+    void open_game_here(const OutputScale& at, const std::vector<std::string>& settings, const std::string& shell,
+                        int origin_x = 0, int seat_x = 0)
+    {
+        at_ = at;
+        origin_x_ = origin_x;
+        seat_x_ = seat_x;
         game_.emplace(settings);
         const auto view = game_->wait_for_view();
         ASSERT_TRUE(view) << "the game's window never appeared; its errors: " << game_->err();
         EXPECT_EQ(view->shell, shell) << "the window's kind";
         EXPECT_EQ(view->width, at.width) << "logical width";
         EXPECT_EQ(view->height, at.height) << "logical height";
-        const auto shown = screen_becomes(at_, opening_screen(), "the opening screen", START_DEADLINE);
+        const auto shown = screen_becomes(at_, origin_x_, opening_screen(), "the opening screen", START_DEADLINE);
         // An X window's buffers are XWayland's, not the game's.
         if (shell == "xdg_shell") {
             EXPECT_EQ(game_->buffer_size(), at.buffer) << "the buffer the game draws into";
@@ -310,7 +342,8 @@ protected:
     void click(int x, int y, int dx = 0, int dy = 0) const
     {
         const int size = at_.pixel_size;
-        seat_input("mousemove " + std::to_string(x * size + dx) + " " + std::to_string(y * size + dy) + " click 1");
+        seat_input("mousemove " + std::to_string(seat_x_ + x * size + dx) + " " + std::to_string(y * size + dy) +
+                   " click 1");
     }
 
     // A face's first device pixel and its last, and the middle between them.
@@ -345,7 +378,7 @@ protected:
     {
         const auto until = Clock::now() + REPLY_DEADLINE;
         while (Clock::now() < until) {
-            if (const auto shot = screenshot(at_); shot && uneven_squares(*shot, at_.pixel_size) == 0) {
+            if (const auto shot = screenshot(at_, origin_x_); shot && uneven_squares(*shot, at_.pixel_size) == 0) {
                 const Picture small = shrunk(*shot, at_.pixel_size);
                 const Board board = board_shown(small);
                 if (shows_at(small, asset(&ImageSet::turn_x), PANEL_X, STATUS_Y) && count_of(board, 'o') == noughts_before + 1) {
@@ -357,7 +390,48 @@ protected:
         return std::nullopt;
     }
 
+    testing::AssertionResult becomes(const Picture& expected, const std::string& what) const
+    {
+        return screen_becomes(at_, origin_x_, expected, what);
+    }
+
+    // A two-player game to a win, a click on a taken cell and one after the
+    // end, then a game against the computer to its reply, and Escape.
+    void play_whole_games()
+    {
+        start(Mode::two_player);
+        ASSERT_TRUE(becomes(playing_screen(Mode::two_player, EMPTY_BOARD, 'x'), "a new game"));
+        const Cell clicks[] = {{0, 0}, {1, 0}, {0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 2}};
+        Board board = EMPTY_BOARD;
+        char to_move = 'x';
+        for (std::size_t i = 0; i < std::size(clicks); ++i) {
+            click_cell(clicks[i], static_cast<int>(i % 3));
+            std::ostringstream what;
+            what << "after click " << i + 1 << " at " << clicks[i];
+            if (mark(board, clicks[i]) == '.') {
+                mark(board, clicks[i]) = to_move;
+                to_move = to_move == 'x' ? 'o' : 'x';
+            }
+            const bool last = i + 1 == std::size(clicks);
+            const Picture expected = last ? result_screen(board, &ImageSet::win_x, {{0, 0}, {0, 1}, {0, 2}})
+                                          : playing_screen(Mode::two_player, board, to_move);
+            ASSERT_TRUE(becomes(expected, what.str()));
+        }
+
+        start(Mode::one_player);
+        ASSERT_TRUE(becomes(playing_screen(Mode::one_player, EMPTY_BOARD, 'x'), "a one-player game"));
+        click_cell({1, 1}, 1);
+        const auto reply = wait_for_reply(0);
+        ASSERT_TRUE(reply) << "no nought within " << milliseconds(REPLY_DEADLINE);
+        Board shown = *reply;
+        EXPECT_EQ(mark(shown, {1, 1}), 'x') << "board shown: " << shown;
+        EXPECT_TRUE(becomes(playing_screen(Mode::one_player, *reply, 'x'), "the reply"));
+        quit_with_escape();
+    }
+
     OutputScale at_ = AT_1;
+    int origin_x_ = 0;
+    int seat_x_ = 0;
     std::optional<WaylandGame> game_;
 };
 
@@ -372,38 +446,9 @@ protected:
     }
 };
 
-// A two-player game to a win, a click on a taken cell and one after the end,
-// then a game against the computer to its reply, and Escape.
 TEST_P(WaylandAtScale, PlaysWholeGamesCrispWithClicksOnTheirPixels)
 {
-    start(Mode::two_player);
-    ASSERT_TRUE(screen_becomes(at_, playing_screen(Mode::two_player, EMPTY_BOARD, 'x'), "a new game"));
-    const Cell clicks[] = {{0, 0}, {1, 0}, {0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 2}};
-    Board board = EMPTY_BOARD;
-    char to_move = 'x';
-    for (std::size_t i = 0; i < std::size(clicks); ++i) {
-        click_cell(clicks[i], static_cast<int>(i % 3));
-        std::ostringstream what;
-        what << "after click " << i + 1 << " at " << clicks[i];
-        if (mark(board, clicks[i]) == '.') {
-            mark(board, clicks[i]) = to_move;
-            to_move = to_move == 'x' ? 'o' : 'x';
-        }
-        const bool last = i + 1 == std::size(clicks);
-        const Picture expected = last ? result_screen(board, &ImageSet::win_x, {{0, 0}, {0, 1}, {0, 2}})
-                                      : playing_screen(Mode::two_player, board, to_move);
-        ASSERT_TRUE(screen_becomes(at_, expected, what.str()));
-    }
-
-    start(Mode::one_player);
-    ASSERT_TRUE(screen_becomes(at_, playing_screen(Mode::one_player, EMPTY_BOARD, 'x'), "a one-player game"));
-    click_cell({1, 1}, 1);
-    const auto reply = wait_for_reply(0);
-    ASSERT_TRUE(reply) << "no nought within " << milliseconds(REPLY_DEADLINE);
-    Board shown = *reply;
-    EXPECT_EQ(mark(shown, {1, 1}), 'x') << "board shown: " << shown;
-    EXPECT_TRUE(screen_becomes(at_, playing_screen(Mode::one_player, *reply, 'x'), "the reply"));
-    quit_with_escape();
+    play_whole_games();
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, WaylandAtScale, testing::Values(AT_1, AT_2, AT_3, AT_1_5, AT_1_75),
@@ -498,11 +543,28 @@ TEST_F(Wayland, KeepsTheWindowScalingThePlayerSet)
 }
 
 // With both displays there, the compositor's XWayland and its Wayland socket,
-// the game takes the driver the library prefers, which the library itself
-// tells, and plays in either when the player names it.
+// as on every Wayland desktop, the game asks for the native window, which
+// the compositor does not enlarge itself: as crisp as with no X display.
+class XWaylandBeside : public PlayingOnWayland, public testing::WithParamInterface<OutputScale> {};
+
+TEST_P(XWaylandBeside, PlaysWholeGamesCrispInANativeWindow)
+{
+    const std::string x_display = setting("NOUGHTS_XWAYLAND_DISPLAY", "");
+    ASSERT_FALSE(x_display.empty()) << "the session has no XWayland";
+    open_game(GetParam(), {"DISPLAY=" + x_display}, "xdg_shell");
+    if (!HasFatalFailure()) {
+        play_whole_games();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, XWaylandBeside, testing::Values(AT_1, AT_1_5, AT_2),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A driver the player names wins over the game's choice: each plays there.
 struct DriverChoice {
     const char* name;
-    const char* driver;  // the player's SDL_VIDEODRIVER, or empty for the library's choice
+    const char* driver;  // the player's SDL_VIDEODRIVER
+    const char* shell;   // the kind of window the compositor then shows
 };
 
 void PrintTo(const DriverChoice& choice, std::ostream* out)
@@ -510,51 +572,267 @@ void PrintTo(const DriverChoice& choice, std::ostream* out)
     *out << choice.name;
 }
 
-// The driver this SDL picks itself with the environment it is given.
-std::string preferred_driver(const std::string& x_display)
-{
-    setenv("DISPLAY", x_display.c_str(), 1);
-    unsetenv("SDL_VIDEODRIVER");
-    std::string name = "none";
-    if (SDL_Init(SDL_INIT_VIDEO) == 0) {
-        char buffer[64] = {};
-        if (SDL_VideoDriverName(buffer, sizeof buffer) != nullptr) {
-            name = buffer;
-        }
-        SDL_Quit();
-    }
-    unsetenv("DISPLAY");
-    return name;
-}
-
 class BothDisplays : public PlayingOnWayland, public testing::WithParamInterface<DriverChoice> {};
 
-TEST_P(BothDisplays, PlaysInTheDriverTheLibraryOrThePlayerChose)
+TEST_P(BothDisplays, PlaysInTheDriverThePlayerChose)
 {
     const std::string x_display = setting("NOUGHTS_XWAYLAND_DISPLAY", "");
     ASSERT_FALSE(x_display.empty()) << "the session has no XWayland";
-    std::string driver = GetParam().driver;
-    std::vector<std::string> settings = {"DISPLAY=" + x_display};
-    if (driver.empty()) {
-        driver = preferred_driver(x_display);
-        std::cout << "with both displays set, the library picks " << driver << "\n";
-    } else {
-        settings.push_back("SDL_VIDEODRIVER=" + driver);
-    }
-    ASSERT_TRUE(driver == "x11" || driver == "wayland") << "the library picks " << driver;
-    open_game(AT_1, settings, driver == "x11" ? "xwayland" : "xdg_shell");
+    open_game(AT_1, {"DISPLAY=" + x_display, std::string("SDL_VIDEODRIVER=") + GetParam().driver}, GetParam().shell);
     start(Mode::two_player);
-    ASSERT_TRUE(screen_becomes(at_, playing_screen(Mode::two_player, EMPTY_BOARD, 'x'), "a new game"));
+    ASSERT_TRUE(becomes(playing_screen(Mode::two_player, EMPTY_BOARD, 'x'), "a new game"));
     click_cell({2, 1}, 2);
     Board board = EMPTY_BOARD;
     mark(board, {2, 1}) = 'x';
-    ASSERT_TRUE(screen_becomes(at_, playing_screen(Mode::two_player, board, 'o'), "a cross"));
+    ASSERT_TRUE(becomes(playing_screen(Mode::two_player, board, 'o'), "a cross"));
     quit_with_escape();
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, BothDisplays,
-                         testing::Values(DriverChoice{"the_librarys_choice", ""}, DriverChoice{"wayland", "wayland"},
-                                         DriverChoice{"x11", "x11"}),
+                         testing::Values(DriverChoice{"wayland", "wayland", "xdg_shell"},
+                                         DriverChoice{"x11", "x11", "xwayland"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The classic SDL 1.2 reads SDL_VIDEODRIVER too and knows no Wayland driver:
+// the game names none for it, and beside XWayland it opens its X window
+// there, as it always has.
+class ClassicBesideXWayland : public PlayingOnWayland {
+protected:
+    bool for_the_classic_library() const override { return true; }
+};
+
+TEST_F(ClassicBesideXWayland, OpensItsXWindowThereAndPlays)
+{
+    const std::string x_display = setting("NOUGHTS_XWAYLAND_DISPLAY", "");
+    ASSERT_FALSE(x_display.empty()) << "the session has no XWayland";
+    open_game(AT_1, {"DISPLAY=" + x_display}, "xwayland");
+    start(Mode::two_player);
+    ASSERT_TRUE(becomes(playing_screen(Mode::two_player, EMPTY_BOARD, 'x'), "a new game"));
+    click_cell({0, 2}, 1);
+    Board board = EMPTY_BOARD;
+    mark(board, {0, 2}) = 'x';
+    ASSERT_TRUE(becomes(playing_screen(Mode::two_player, board, 'o'), "a cross"));
+    quit_with_escape();
+}
+
+// Where the library puts a click on a device row of the window, in the
+// game's rows. The compositor gives the pointer's place in logical pixels, a
+// device row over the scale, in steps of 1/256 (its fixed-point numbers). SDL
+// 2 cuts that to a whole logical pixel (pointer_handle_motion in
+// src/video/wayland/SDL_waylandevents.c), and so does SDL 3 beneath
+// sdl2-compat, which asks it for whole positions (SDL_MOUSE_INTEGER_MODE);
+// the renderer then takes it to the buffer's rows and the game's. SDL 2 cuts
+// that too (SDL_RendererEventWatch in src/render/SDL_render.c);
+// sdl2-compat from 2.32.58 on rounds it (Event3to2 in src/sdl2_compat.c),
+// so a click on a game pixel's second half goes to the next.
+int library_row(int device_row, const OutputScale& at, int buffer_height)
+{
+    const double logical = std::round(device_row / at.scale * 256) / 256;
+    const double whole = std::floor(logical);
+    const double game = whole * buffer_height / at.height / at.pixel_size;
+    return static_cast<int>(sdl2_rounds_clicks() ? std::lround(game) : std::floor(game));
+}
+
+// What a click on a game row of the panel starts: none above the buttons
+// (the title) or below them (the status).
+std::optional<Mode> panel_button(int row)
+{
+    if (row >= BUTTON_1P_Y && row < BUTTON_2P_Y) {
+        return Mode::one_player;
+    }
+    if (row >= BUTTON_2P_Y && row < STATUS_Y) {
+        return Mode::two_player;
+    }
+    return std::nullopt;
+}
+
+// A click anywhere on a game pixel's device pixels is a click on that game
+// pixel: here the first and the last device row of each button, where it
+// borders the title, the other button or the status. The pointer goes where
+// the compositor puts it for a device pixel of its seat, at a logical
+// position that is whole or not (399 device rows down at 1.5 are 266
+// logical ones, 397 are 264 and two thirds). Where a library is known to
+// put such a click on the next game pixel, the case expects what it does
+// and says so.
+struct EdgeClick {
+    const char* what;
+    int row;    // the game row
+    bool last;  // its last device row, else its first
+};
+
+class ClicksAtScale : public PlayingOnWayland, public testing::WithParamInterface<OutputScale> {
+protected:
+    // Each click starts the other mode, so that each shows.
+    void click_every_edge_of_the_buttons()
+    {
+        const EdgeClick clicks[] = {
+            {"the one-player button's first row", BUTTON_1P_Y, false},
+            {"the two-player button's first row", BUTTON_2P_Y, false},
+            {"the one-player button's last row", BUTTON_2P_Y - 1, true},
+            {"the two-player button's last row", STATUS_Y - 1, true},
+        };
+        const int buffer_height = HEIGHT * at_.pixel_size;
+        std::optional<Mode> shown;
+        for (const EdgeClick& c : clicks) {
+            const int device_row = c.row * at_.pixel_size + (c.last ? at_.pixel_size - 1 : 0);
+            const int reported = library_row(device_row, at_, buffer_height);
+            if (reported != c.row) {
+                std::cout << sdl_library_name() << " over SDL " << sdl2_beneath().major << "." << sdl2_beneath().minor
+                          << "." << sdl2_beneath().patch << " puts a click on device row " << device_row
+                          << " of game row " << c.row << " (" << c.what << ") on game row " << reported << "\n";
+            }
+            shown = panel_button(reported).has_value() ? panel_button(reported) : shown;
+            click(PANEL_X + PANEL_WIDTH / 2, c.row, 0, c.last ? at_.pixel_size - 1 : 0);
+            const Picture expected = shown ? playing_screen(*shown, EMPTY_BOARD, 'x') : opening_screen();
+            ASSERT_TRUE(becomes(expected, std::string("after a click on ") + c.what));
+        }
+        quit_with_escape();
+    }
+};
+
+TEST_P(ClicksAtScale, ReachTheGamePixelFromEveryDevicePixel)
+{
+    open_game(GetParam(), {}, "xdg_shell");
+    if (!HasFatalFailure()) {
+        click_every_edge_of_the_buttons();
+    }
+}
+
+// The same in the native window the game takes with XWayland beside.
+TEST_P(ClicksAtScale, ReachTheGamePixelFromEveryDevicePixelWithXWaylandBeside)
+{
+    const std::string x_display = setting("NOUGHTS_XWAYLAND_DISPLAY", "");
+    ASSERT_FALSE(x_display.empty()) << "the session has no XWayland";
+    open_game(GetParam(), {"DISPLAY=" + x_display}, "xdg_shell");
+    if (!HasFatalFailure()) {
+        click_every_edge_of_the_buttons();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ClicksAtScale, testing::Values(AT_1, AT_1_25, AT_1_5, AT_1_75, AT_2, AT_3),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Two outputs of different scales, side by side, the game opened on the
+// focused one. No client can know which output its window will open on, so
+// the window the game asks for must suit every output that it may: the
+// game's own size wherever the outputs' scales differ, which each output of
+// a whole scale shows pixel for pixel, and which one of a fractional scale
+// enlarges as the library does when left alone. A client sees the outputs
+// in the order the compositor lists them, which depends on its version and
+// its history (sway 1.7 lists X11-1 first; sway 1.10 lists X11-2 first once
+// both have been set up again), so each arrangement comes both ways round.
+struct TwoScreens {
+    const char* name;
+    double first;   // X11-1's scale, on the left
+    double second;  // X11-2's, on its right
+    int on;         // the output focused, 1 or 2
+    OutputScale expected;
+    // Whether the library's first frame is drawn at the scale of the output
+    // the window opens on. Before the window is shown no client can know
+    // that output, and SDL draws its first frame at the highest scale of any
+    // output, the next ones at the scale of the output the window is on; the
+    // game draws the next one when it is clicked.
+    bool first_frame_at_its_scale = true;
+};
+
+void PrintTo(const TwoScreens& screens, std::ostream* out)
+{
+    *out << screens.name;
+}
+
+class TwoOutputs : public PlayingOnWayland, public testing::WithParamInterface<TwoScreens> {
+protected:
+    int outputs() const override { return 2; }
+
+    // The outputs at their scales, the second to the right of the first,
+    // and the one the game is to open on focused.
+    void arrange(const TwoScreens& screens)
+    {
+        std::ostringstream first;
+        first << "output X11-1 scale " << screens.first << " position 0 0";
+        sway(first.str());
+        const int second_x = static_cast<int>(std::lround(OUTPUT_DEVICE_WIDTH / screens.first));
+        std::ostringstream second;
+        second << "output X11-2 scale " << screens.second << " position " << second_x << " 0";
+        sway(second.str());
+        sway(std::string("focus output X11-") + (screens.on == 1 ? "1" : "2"));
+        origin_ = screens.on == 1 ? 0 : second_x;
+        seat_ = screens.on == 1 ? 0 : OUTPUT_DEVICE_WIDTH;
+    }
+
+    int origin_ = 0;
+    int seat_ = 0;
+};
+
+TEST_P(TwoOutputs, ShowTheGameAsCrispAsTheOutputItOpensOnAllows)
+{
+    const TwoScreens& screens = GetParam();
+    arrange(screens);
+    const OutputScale& at = screens.expected;
+    if (at.pixel_size == 0) {
+        // Left to the library: the game's own size, in the buffer it makes.
+        game_.emplace();
+        const auto view = game_->wait_for_view();
+        ASSERT_TRUE(view) << "the game's window never appeared; its errors: " << game_->err();
+        EXPECT_EQ(view->shell, "xdg_shell");
+        EXPECT_EQ(view->width, WIDTH) << "logical width";
+        EXPECT_EQ(view->height, HEIGHT) << "logical height";
+        std::string buffer;
+        const auto until = Clock::now() + START_DEADLINE;
+        while (buffer.empty() && Clock::now() < until) {
+            buffer = game_->buffer_size();
+            std::this_thread::sleep_for(10ms);
+        }
+        std::cout << "left to the library, the game draws into " << buffer << "\n";
+        EXPECT_FALSE(buffer.empty()) << "no buffer attached";
+        return;
+    }
+    // The buffer is the library's to choose (its first at the highest scale
+    // of any output, which the compositor shrinks): what is checked is what
+    // the output shows, pixel for pixel.
+    at_ = at;
+    origin_x_ = origin_;
+    seat_x_ = seat_;
+    game_.emplace();
+    const auto view = game_->wait_for_view();
+    ASSERT_TRUE(view) << "the game's window never appeared; its errors: " << game_->err();
+    EXPECT_EQ(view->shell, "xdg_shell");
+    EXPECT_EQ(view->width, at.width) << "logical width";
+    EXPECT_EQ(view->height, at.height) << "logical height";
+    if (screens.first_frame_at_its_scale) {
+        ASSERT_TRUE(screen_becomes(at_, origin_x_, opening_screen(), "the opening screen", START_DEADLINE));
+    } else {
+        // Shrunk from the first output's scale, it differs from the exact
+        // opening screen along its letters, where the black of a window not
+        // yet drawn differs in most pixels.
+        const Picture exact = scaled(opening_screen(), at.pixel_size);
+        const int most = exact.width * exact.height / 4;
+        int differing = -1;
+        const auto until = Clock::now() + START_DEADLINE;
+        while (Clock::now() < until && !(differing >= 0 && differing < most)) {
+            std::this_thread::sleep_for(10ms);
+            const auto shot = screenshot(at_, origin_x_);
+            differing = shot ? compare(*shot, exact).count : -1;
+        }
+        std::cout << "the library's first frame differs from the exact opening screen in " << differing << " of "
+                  << exact.width * exact.height << " device pixels\n";
+        ASSERT_TRUE(differing >= 0 && differing < most) << "the opening screen was not shown";
+    }
+    std::cout << "the game draws into " << game_->buffer_size() << "\n";
+    if (!HasFatalFailure()) {
+        play_whole_games();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arrangements, TwoOutputs,
+    testing::Values(TwoScreens{"fractional_left_game_on_whole_right", 1.5, 1, 2, AT_1, false},
+                    TwoScreens{"whole_left_game_on_it_fractional_right", 1, 1.5, 1, AT_1, false},
+                    TwoScreens{"fractional_left_game_on_double_right", 1.5, 2, 2, AT_2},
+                    TwoScreens{"double_left_game_on_it_fractional_right", 2, 1.5, 1, AT_2},
+                    TwoScreens{"fractional_left_game_on_it_whole_right", 1.5, 1, 1, LEFT_AT_1_5},
+                    TwoScreens{"whole_left_game_on_fractional_right", 1, 1.5, 2, LEFT_AT_1_5},
+                    TwoScreens{"alike_game_on_right", 1.5, 1.5, 2, AT_1_5}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Tests of the window that keeps the game crisp at a fractional Wayland scale: windows worked out by hand, and every scale's window as the library and the compositor make it.
+// Tests of the window that keeps the game crisp at a fractional Wayland scale: windows worked out by hand, every scale's window as the library and the compositor make it, and the scale a set of outputs shares.
 #include "presentation.hpp"
 #include "window_scaling.hpp"
 
@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -124,5 +126,40 @@ TEST(CrispWindow, HoldsTheScreenWholeAtEveryScaleItIsGivenFor)
     }
     std::cout << "a crisp window at " << given << " of " << scales << " fractional scales\n";
 }
+
+// The window is made for the scale of the output it opens on, which no
+// client knows before it opens: only where every output has the same scale
+// is that the one. Outputs read a step off one another (1920 device pixels
+// over 1097 logical, and 1.75) are at the same scale.
+struct OutputsCase {
+    const char* name;
+    std::vector<double> scales;  // in the compositor's order
+    std::optional<double> shared;
+};
+
+void PrintTo(const OutputsCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class SharedScaleOf : public testing::TestWithParam<OutputsCase> {};
+
+TEST_P(SharedScaleOf, IsTheOneEveryOutputHas)
+{
+    const OutputsCase& c = GetParam();
+    EXPECT_EQ(shared_scale(c.scales), c.shared);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, SharedScaleOf,
+    testing::Values(OutputsCase{"none", {}, std::nullopt}, OutputsCase{"one_whole", {2}, 2.0},
+                    OutputsCase{"one_fractional", {1.5}, 1.5}, OutputsCase{"two_alike", {1.5, 1.5}, 1.5},
+                    OutputsCase{"alike_a_step_apart_in_their_sizes", {1.75, 1920.0 / 1097}, 1.75},
+                    OutputsCase{"fractional_first", {1.5, 1}, std::nullopt},
+                    OutputsCase{"whole_first", {1, 1.5}, std::nullopt},
+                    OutputsCase{"two_whole", {2, 1}, std::nullopt},
+                    OutputsCase{"one_unknown", {1.5, 0}, std::nullopt},
+                    OutputsCase{"three_one_apart", {1.5, 1.5, 2}, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
