@@ -646,9 +646,12 @@ std::optional<Mode> panel_button(int row)
     return std::nullopt;
 }
 
-// A click anywhere on a game pixel's device pixels is a click on that game
-// pixel: here the first and the last device row of each button, where it
-// borders the title, the other button or the status. The pointer goes where
+// A click on the first or the last device row of each button, where it
+// borders the title, the other button or the status, starts what the game
+// pixel the library reports holds. At a whole scale that is always the game
+// pixel under the pointer; at a fractional one the libraries keep the
+// pointer only to a whole logical pixel, which can straddle two game pixels,
+// and each case says which clicks they move. The pointer goes where
 // the compositor puts it for a device pixel of its seat, at a logical
 // position that is whole or not (399 device rows down at 1.5 are 266
 // logical ones, 397 are 264 and two thirds). Where a library is known to
@@ -690,7 +693,7 @@ protected:
     }
 };
 
-TEST_P(ClicksAtScale, ReachTheGamePixelFromEveryDevicePixel)
+TEST_P(ClicksAtScale, LandWhereTheLibraryMapsThePointer)
 {
     open_game(GetParam(), {}, "xdg_shell");
     if (!HasFatalFailure()) {
@@ -699,7 +702,7 @@ TEST_P(ClicksAtScale, ReachTheGamePixelFromEveryDevicePixel)
 }
 
 // The same in the native window the game takes with XWayland beside.
-TEST_P(ClicksAtScale, ReachTheGamePixelFromEveryDevicePixelWithXWaylandBeside)
+TEST_P(ClicksAtScale, LandWhereTheLibraryMapsThePointerWithXWaylandBeside)
 {
     const std::string x_display = setting("NOUGHTS_XWAYLAND_DISPLAY", "");
     ASSERT_FALSE(x_display.empty()) << "the session has no XWayland";
