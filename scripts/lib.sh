@@ -74,7 +74,7 @@ hold_lock() {
 # browsers: the page's tests measure time (a click shown within tens of
 # milliseconds, the computer's pause), and two passes' browsers at once make
 # each other late. It runs at the priority the passes' builds are below
-# (scripts/run-passes starts each pass at a lower one).
+# (scripts/passes/run-pass starts each pass at a lower one).
 with_browsers() {
     # A plain user's run (./check --here) may not write the cache, and has no
     # other pass beside it.
