@@ -2,15 +2,15 @@
 # dependencies, sourced by ./check and scripts/suite. What the game is built and tested with is
 # named once, in debian/control: ./play and ./check install it with
 # scripts/ensure-packages --build-deps. These are the suite's own checks: the
-# asset generator, the benchmarks, clang-tidy, cppcheck, memcheck and the
-# package test's tools, and useradd and xhost, with which the Wayland games,
-# run as root, make the plain user that their compositor runs as and are let
-# into its XWayland, swaybg, with which bench/measure-wayland paints the
+# asset generator, the benchmarks, clang-tidy, cppcheck, memcheck, the
+# package test's tools and the watch file's uscan, and useradd and xhost,
+# with which the Wayland games, run as root, make the plain user that their
+# compositor runs as and are let into its XWayland, swaybg, with which bench/measure-wayland paints the
 # output white, and mount, with which two X servers are started in mount
 # namespaces with a /tmp of their own each.
 
 # On every release.
-TEST_PACKAGES="passwd mount x11-xserver-utils swaybg libbenchmark-dev clang-tidy cppcheck valgrind libsdl-ttf2.0-dev libpng-dev fonts-dejavu-core x11-apps lintian desktop-file-utils dpkg-dev file man-db groff-base binutils"
+TEST_PACKAGES="passwd mount x11-xserver-utils swaybg libbenchmark-dev clang-tidy cppcheck valgrind libsdl-ttf2.0-dev libpng-dev fonts-dejavu-core x11-apps lintian desktop-file-utils dpkg-dev file man-db groff-base binutils devscripts"
 
 # What differs between releases, by the release's code name. Debian 12 keeps
 # the compatibility library's run-time files in a folder of their own beside
