@@ -3,8 +3,9 @@
 # and tested with is named once, in debian/control: ./play and ./check install
 # it with scripts/ensure-packages --build-deps. These are the suite's own
 # checks: the asset generator, the benchmarks, clang-tidy, cppcheck, memcheck
-# and the package test's tools, dcmd (devscripts), with which the piuparts
-# pass lists a .changes file's .debs in its test, and useradd and xhost, with
+# and the package test's tools, devscripts: dcmd, with which the piuparts
+# pass lists a .changes file's .debs in its test, and uscan, which the watch
+# file's test runs; and useradd and xhost, with
 # which the Wayland games, run as root, make the plain user that their
 # compositor runs as and are let into its XWayland, swaybg, with which
 # bench/measure-wayland paints the output white, mount, with which two X
