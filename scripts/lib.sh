@@ -94,12 +94,12 @@ release_rows() {
     grep -v -e '^#' -e '^[[:space:]]*$' "$RELEASES"
 }
 
-# Field $2 (suite, flags, passes or label) of release $1; fails naming the known ones.
+# Field $2 (codename, flags, passes or label) of release $1; fails naming the known ones.
 release_field() {
     row=$(release_rows | awk -v name="$1" '$1 == name')
     [ -n "$row" ] || die "no release '$1' in scripts/releases; it has: $(release_rows | awk '{ printf "%s%s", sep, $1; sep = " " }')"
     case $2 in
-    suite) echo "$row" | awk '{ print $2 }' ;;
+    codename) echo "$row" | awk '{ print $2 }' ;;
     flags) echo "$row" | awk '{ print $3 }' ;;
     passes) echo "$row" | awk '{ print $4 }' ;;
     label) echo "$row" | awk '{ $1 = $2 = $3 = $4 = ""; sub(/^ +/, ""); print }' ;;
@@ -232,7 +232,7 @@ mirror_lines() {
     host_suite=$(host_suite)
     archive=$(host_mirror "$host_suite")
     [ -n "$archive" ] || die "the host's apt sources name no Debian mirror for $host_suite (run apt-get update?)"
-    suite=$(release_field "$1" suite)
+    suite=$(release_field "$1" codename)
     probe=$(mktemp -u "${TMPDIR:-/tmp}/noughts-mirror.XXXXXX")
     PATH=$PATH:/usr/lib/apt apt-helper -o Acquire::http::Timeout=20 -o Acquire::Retries=1 \
         download-file "$archive/dists/$suite/InRelease" "$probe" >/dev/null 2>&1 ||
@@ -268,7 +268,7 @@ mmdebstrap_to() (
     mkdir -p "$(dirname "$target")"
     say "making $target from:"
     echo "$lines" | sed 's/^/    /'
-    if ! echo "$lines" | "$@" "$(release_field "$made_release" suite)" "$new" - >"$log" 2>&1; then
+    if ! echo "$lines" | "$@" "$(release_field "$made_release" codename)" "$new" - >"$log" 2>&1; then
         # On a full disk the log itself may have lost the words that say so.
         full=no
         grep -q -i 'no space left' "$log" 2>/dev/null && full=yes
