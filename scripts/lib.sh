@@ -268,7 +268,12 @@ mmdebstrap_to() (
     mkdir -p "$(dirname "$target")"
     say "making $target from:"
     echo "$lines" | sed 's/^/    /'
-    if ! echo "$lines" | "$@" "$(release_field "$made_release" codename)" "$new" - >"$log" 2>&1; then
+    # mmdebstrap hands apt a descriptor of its own for a hook that dash runs,
+    # and dash takes none above 9: the locks and reservations this script
+    # holds on 3 to 9 are closed for it (they stay held here), so that its
+    # pipes get numbers dash can take.
+    if ! echo "$lines" | "$@" "$(release_field "$made_release" codename)" "$new" - >"$log" 2>&1 \
+        3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; then
         # On a full disk the log itself may have lost the words that say so.
         full=no
         grep -q -i 'no space left' "$log" 2>/dev/null && full=yes
